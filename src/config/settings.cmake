@@ -1,0 +1,46 @@
+# Build-time settings of Veskrun: the one place a packager edits.
+# Each is a cache entry, so `cmake -D<NAME>=<value>` overrides it when configuring.
+# All of them are text; they reach the program through the generated config.h.
+
+set(DEFAULT_HOME "/usr/lib64/VESK" CACHE STRING
+    "Runtime home used when VESKHOME is unset or empty")
+set(VERSION_MAJOR "4" CACHE STRING "First field of the version line")
+set(VERSION_MINOR "2.0" CACHE STRING "Second field of the version line (minor and patch level)")
+set(RELEASE_YEAR "2022" CACHE STRING "Release date: year")
+set(RELEASE_MONTH "04" CACHE STRING "Release date: month, two digits")
+set(RELEASE_DAY "22" CACHE STRING "Release date: day, two digits")
+set(BUILD_ARCH "" CACHE STRING
+    "Architecture name handed to the runtime as VESK_ARCH=/<name>; empty adds nothing")
+set(LEGACY_DEFAULT_PACKAGES "vbase,vstats,vgraphics,vio,vmethods" CACHE STRING
+    "Package list of legacy mode (VESK_SCRIPT_LEGACY=yes)")
+
+# The buffers these settings are written into, and what else shares them.
+set(VESKRUN_LAUNCHER_PATH_MAX 4096)   # home + "/bin/VESK"
+set(VESKRUN_ARCH_SETTING_MAX 1099)    # "VESK_ARCH=/" + BUILD_ARCH
+
+# Stops the configuration with a clear message when a setting cannot fit its buffer.
+function(veskrun_check_settings)
+    string(LENGTH "${DEFAULT_HOME}/bin/VESK" home_length)
+    if(home_length GREATER VESKRUN_LAUNCHER_PATH_MAX)
+        message(FATAL_ERROR "DEFAULT_HOME is too long: \"<home>/bin/VESK\" would be ${home_length} "
+                            "characters, and the launcher path holds at most ${VESKRUN_LAUNCHER_PATH_MAX}")
+    endif()
+    string(LENGTH "VESK_ARCH=/${BUILD_ARCH}" arch_length)
+    if(arch_length GREATER VESKRUN_ARCH_SETTING_MAX)
+        message(FATAL_ERROR "BUILD_ARCH is too long: \"VESK_ARCH=/<arch>\" would be ${arch_length} "
+                            "characters, and the assignment holds at most ${VESKRUN_ARCH_SETTING_MAX}")
+    endif()
+endfunction()
+
+# Writes config.h into OUT_DIR from the settings as they stand in the caller's scope,
+# each as a C string literal (quotes and backslashes escaped).
+function(veskrun_write_config out_dir)
+    veskrun_check_settings()
+    foreach(name DEFAULT_HOME VERSION_MAJOR VERSION_MINOR RELEASE_YEAR RELEASE_MONTH RELEASE_DAY
+                 BUILD_ARCH LEGACY_DEFAULT_PACKAGES)
+        string(REPLACE "\\" "\\\\" text "${${name}}")
+        string(REPLACE "\"" "\\\"" text "${text}")
+        set(${name}_LITERAL "\"${text}\"")
+    endforeach()
+    configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/config.h.in ${out_dir}/config.h @ONLY)
+endfunction()

@@ -1,0 +1,60 @@
+#include "environment_defaults.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "config.h"
+#include "launcher_contract.h"
+
+namespace {
+
+constexpr char script_packages_variable[] = "VESK_SCRIPT_DEFAULT_PACKAGES";
+constexpr char legacy_variable[] = "VESK_SCRIPT_LEGACY";
+
+// The longest package assignment taken from VESK_SCRIPT_DEFAULT_PACKAGES.
+constexpr std::size_t max_package_assignment = package_setting_size - 1;
+
+// putenv keeps these pointers, so they are writable arrays with static storage rather than
+// literals. Both are fixed when building; arch_setting's size is checked there too.
+char legacy_setting[] = "VESK_DEFAULT_PACKAGES=" LEGACY_DEFAULT_PACKAGES;
+char arch_setting[] = "VESK_ARCH=/" BUILD_ARCH;
+static_assert(sizeof arch_setting <= arch_setting_size, "BUILD_ARCH is too long for VESK_ARCH");
+constexpr bool build_names_arch = sizeof BUILD_ARCH > 1;
+
+void take_script_packages(launch_state& state)
+{
+    const char* const value = std::getenv(script_packages_variable);
+    if (value == nullptr) {
+        return;
+    }
+    const std::size_t name_length = sizeof packages_variable - 1;
+    const std::size_t value_length = strnlen(value, max_package_assignment);
+    if (name_length + 1 + value_length > max_package_assignment) {
+        return; // too long: skipped without a word
+    }
+    std::memcpy(state.package_setting, packages_variable, name_length);
+    state.package_setting[name_length] = '=';
+    std::memcpy(state.package_setting + name_length + 1, value, value_length + 1);
+    putenv(state.package_setting);
+}
+
+bool legacy_mode()
+{
+    const char* const value = std::getenv(legacy_variable);
+    return value != nullptr && std::strcmp(value, "yes") == 0;
+}
+
+} // namespace
+
+void apply_environment_defaults(launch_state& state)
+{
+    if (!state.packages_set) {
+        take_script_packages(state);
+        if (legacy_mode() && std::getenv(packages_variable) == nullptr) {
+            putenv(legacy_setting);
+        }
+    }
+    if (build_names_arch && std::getenv(arch_variable) == nullptr) {
+        putenv(arch_setting);
+    }
+}

@@ -1,0 +1,17 @@
+// The package list and architecture the runtime starts with, when the command line leaves
+// them open. The package list comes from the first of these that applies:
+//
+//   1. --default-packages=LIST on the command line (translate.h);
+//   2. VESK_SCRIPT_DEFAULT_PACKAGES, when "VESK_DEFAULT_PACKAGES=<value>" fits 1099 characters;
+//   3. a VESK_DEFAULT_PACKAGES already in the caller's environment;
+//   4. the built-in legacy list, when VESK_SCRIPT_LEGACY is "yes";
+//   5. none: the runtime chooses.
+//
+// VESK_ARCH=/<BUILD_ARCH> is added when the build names an architecture and the caller's
+// environment has no VESK_ARCH, not even an empty one.
+#pragma once
+
+#include "launch_state.h"
+
+// Writes nothing and never ends the run; a refused assignment leaves the environment as it was.
+void apply_environment_defaults(launch_state& state);

@@ -1,0 +1,138 @@
+#include "translate.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "launcher_contract.h"
+#include "report.h"
+#include "texts.h"
+
+namespace {
+
+constexpr char verbose_option[] = "--verbose";
+constexpr char packages_option[] = "--default-packages=";
+constexpr char expression_option[] = "-e";
+
+constexpr std::size_t max_file_name = file_option_size - sizeof file_option_prefix; // 4096
+constexpr std::size_t max_packages_option = 1000; // the whole argument, prefix included
+
+static_assert(sizeof packages_variable + 1 + max_packages_option - (sizeof packages_option - 1) <=
+                  package_setting_size,
+              "the longest package option must fit package_setting");
+
+bool is(const char* argument, const char* text)
+{
+    return std::strcmp(argument, text) == 0;
+}
+
+bool begins_with(const char* argument, const char* prefix, std::size_t prefix_length)
+{
+    return std::strncmp(argument, prefix, prefix_length) == 0;
+}
+
+// --default-packages=LIST: VESK_DEFAULT_PACKAGES=LIST, into the environment now, so a later
+// option of the same kind replaces it in place.
+const char* set_package_list(launch_state& state, const char* argument)
+{
+    if (strnlen(argument, max_packages_option + 1) > max_packages_option) {
+        return package_setting_message;
+    }
+    std::snprintf(state.package_setting, sizeof state.package_setting, "%s=%s", packages_variable,
+                  argument + sizeof packages_option - 1);
+    if (state.verbose) {
+        print_setting(state.package_setting);
+    }
+    if (putenv(state.package_setting) != 0) {
+        return package_setting_message;
+    }
+    state.packages_set = true;
+    return nullptr;
+}
+
+// "--args" and every argument from `first` on, unchanged.
+void append_script_arguments(launch_state& state, int first)
+{
+    if (first >= state.argc) {
+        return;
+    }
+    state.launch_vector[state.launch_count++] = script_args_marker;
+    for (int i = first; i < state.argc; ++i) {
+        state.launch_vector[state.launch_count++] = state.argv[i];
+    }
+}
+
+const char* set_script_file(launch_state& state, const char* name)
+{
+    const std::size_t length = strnlen(name, max_file_name + 1);
+    if (length > max_file_name) {
+        return long_file_message;
+    }
+    std::memcpy(state.file_option, file_option_prefix, sizeof file_option_prefix - 1);
+    std::memcpy(state.file_option + sizeof file_option_prefix - 1, name, length + 1);
+    state.launch_vector[state.launch_count++] = state.file_option;
+    return nullptr;
+}
+
+// Scans from the first argument; returns once the vector is complete but for its null entry.
+const char* scan_arguments(launch_state& state)
+{
+    bool expression_taken = false;
+    for (int i = 1; i < state.argc;) {
+        const char* const argument = state.argv[i];
+
+        // -e EXPR comes first for every argument, so pairs follow options and each other.
+        if (is(argument, expression_option)) {
+            if (i + 1 == state.argc) {
+                return missing_expression_message;
+            }
+            state.launch_vector[state.launch_count++] = argument;
+            state.launch_vector[state.launch_count++] = state.argv[i + 1];
+            expression_taken = true;
+            i += 2;
+            continue;
+        }
+
+        // After the expressions, everything belongs to the script.
+        if (expression_taken) {
+            append_script_arguments(state, i);
+            return nullptr;
+        }
+
+        if (begins_with(argument, "--", 2)) {
+            if (is(argument, verbose_option)) {
+                state.verbose = true;
+            } else if (begins_with(argument, packages_option, sizeof packages_option - 1)) {
+                if (const char* error = set_package_list(state, argument)) {
+                    return error;
+                }
+            } else {
+                state.launch_vector[state.launch_count++] = argument;
+            }
+            if (i + 1 == state.argc) {
+                return missing_file_message;
+            }
+            ++i;
+            continue;
+        }
+
+        // Anything else, a lone dash or an empty argument included, names the script.
+        if (const char* error = set_script_file(state, argument)) {
+            return error;
+        }
+        append_script_arguments(state, i + 1);
+        return nullptr;
+    }
+    return nullptr; // the arguments ended with an expression
+}
+
+} // namespace
+
+const char* translate_arguments(launch_state& state)
+{
+    if (const char* error = scan_arguments(state)) {
+        return error;
+    }
+    state.launch_vector[state.launch_count] = nullptr;
+    return nullptr;
+}
