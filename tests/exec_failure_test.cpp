@@ -1,0 +1,81 @@
+// Every way the exec of the launcher can fail is reported with the system's text, status 255,
+// after the whole trace when --verbose asked for one.
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "e2e.h"
+
+namespace {
+
+struct broken_home {
+    const char* name;
+    void (*make)(const std::string& home); // lays out a home with a launcher that cannot start
+    int error;
+};
+
+void make_dir(const std::string& path)
+{
+    ASSERT_EQ(mkdir(path.c_str(), 0755), 0) << path;
+}
+
+const broken_home broken_homes[] = {
+    {"launcher_missing", [](const std::string& home) { make_dir(home + "/bin"); }, ENOENT},
+    {"bin_missing", [](const std::string&) {}, ENOENT},
+    {"launcher_not_executable",
+     [](const std::string& home) {
+         make_dir(home + "/bin");
+         write_file(home + "/bin/VESK", "#!/bin/sh\n", 0644);
+     },
+     EACCES},
+    {"launcher_is_a_directory",
+     [](const std::string& home) {
+         make_dir(home + "/bin");
+         make_dir(home + "/bin/VESK");
+     },
+     EACCES},
+    {"home_is_a_regular_file", [](const std::string& home) { write_file(home + "/file", "", 0644); }, ENOTDIR},
+    {"launcher_is_a_link_loop",
+     [](const std::string& home) {
+         make_dir(home + "/bin");
+         ASSERT_EQ(symlink("VESK", (home + "/bin/VESK").c_str()), 0);
+     },
+     ELOOP},
+    {"launcher_is_no_executable_format",
+     [](const std::string& home) {
+         make_dir(home + "/bin");
+         write_file(home + "/bin/VESK", std::string("\x7f" "ELF but not really\0\1\2", 23), 0755);
+     },
+     ENOEXEC},
+};
+
+class exec_failure : public ::testing::TestWithParam<broken_home> {};
+
+TEST_P(exec_failure, is_reported_with_status_255_after_the_trace)
+{
+    const broken_home& c = GetParam();
+    const scratch_dir dir;
+    c.make(dir.path());
+    // A home that is a regular file makes the path to the launcher go through a file.
+    const std::string home = c.error == ENOTDIR ? dir.path() + "/file" : dir.path();
+
+    for (const bool verbose : {false, true}) {
+        strings args = {"-e", "x"};
+        if (verbose) {
+            args.insert(args.begin(), "--verbose");
+        }
+        strings argv = {"Veskrun"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        const run_result r = run_program(paths().veskrun, argv, {"VESKHOME=" + home});
+        const std::string trace =
+            verbose ? "running\n  '" + home + "/bin/VESK --no-echo --no-restore -e x'\n\n" : "";
+        ASSERT_TRUE(r.exited);
+        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, trace + exec_error(c.error));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, exec_failure, ::testing::ValuesIn(broken_homes), case_name());
+
+} // namespace

@@ -1,0 +1,281 @@
+#include "harness.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+[[noreturn]] void die(const std::string& what)
+{
+    throw std::runtime_error(what + ": " + std::strerror(errno));
+}
+
+std::vector<char*> c_vector(const strings& items)
+{
+    std::vector<char*> vector;
+    vector.reserve(items.size() + 1);
+    for (const std::string& item : items) {
+        vector.push_back(const_cast<char*>(item.c_str()));
+    }
+    vector.push_back(nullptr);
+    return vector;
+}
+
+// Reads both pipes to their end, feeding `input` to the third, without deadlocking.
+void pump(int out_fd, int err_fd, int in_fd, const std::string& input, std::string& out, std::string& err)
+{
+    std::size_t fed = 0;
+    if (input.empty() && in_fd >= 0) {
+        close(in_fd);
+        in_fd = -1;
+    }
+    char buffer[65536];
+    while (out_fd >= 0 || err_fd >= 0) {
+        pollfd fds[3] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}, {in_fd, POLLOUT, 0}};
+        if (poll(fds, 3, -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            die("poll");
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].revents == 0) {
+                continue;
+            }
+            const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                (i == 0 ? out : err).append(buffer, static_cast<std::size_t>(n));
+            } else if (n == 0 || errno != EINTR) {
+                close(fds[i].fd);
+                (i == 0 ? out_fd : err_fd) = -1;
+            }
+        }
+        if (in_fd >= 0 && fds[2].revents != 0) {
+            const ssize_t n = write(in_fd, input.data() + fed, input.size() - fed);
+            if (n > 0) {
+                fed += static_cast<std::size_t>(n);
+            }
+            if (n < 0 || fed == input.size()) {
+                close(in_fd);
+                in_fd = -1;
+            }
+        }
+    }
+    if (in_fd >= 0) {
+        close(in_fd);
+    }
+}
+
+} // namespace
+
+run_result run_program(const std::string& path, const strings& argv, const strings& env,
+                       const run_options& options)
+{
+    if (!options.report_path.empty()) {
+        std::remove(options.report_path.c_str());
+    }
+    std::vector<char*> c_argv = c_vector(argv);
+    std::vector<char*> c_env = c_vector(env);
+
+    int out_pipe[2];
+    int err_pipe[2];
+    int in_pipe[2];
+    int exec_pipe[2]; // carries errno when execve fails in the child
+    if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0 ||
+        pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(exec_pipe, O_CLOEXEC) != 0) {
+        die("pipe2");
+    }
+    const pid_t pid = fork();
+    if (pid < 0) {
+        die("fork");
+    }
+    if (pid == 0) {
+        signal(SIGPIPE, SIG_DFL);
+        dup2(in_pipe[0], STDIN_FILENO);
+        dup2(out_pipe[1], STDOUT_FILENO);
+        dup2(err_pipe[1], STDERR_FILENO);
+        if (options.stack_limit > 0) {
+            rlimit limit{};
+            getrlimit(RLIMIT_STACK, &limit);
+            limit.rlim_cur = static_cast<rlim_t>(options.stack_limit);
+            if (limit.rlim_max != RLIM_INFINITY && limit.rlim_cur > limit.rlim_max) {
+                limit.rlim_cur = limit.rlim_max;
+            }
+            setrlimit(RLIMIT_STACK, &limit);
+        }
+        execve(path.c_str(), c_argv.data(), c_env.data());
+        const int error = errno;
+        const ssize_t ignored = write(exec_pipe[1], &error, sizeof error);
+        static_cast<void>(ignored);
+        _exit(127);
+    }
+    close(out_pipe[1]);
+    close(err_pipe[1]);
+    close(in_pipe[0]);
+    close(exec_pipe[1]);
+
+    run_result result;
+    pump(out_pipe[0], err_pipe[0], in_pipe[1], options.stdin_text, result.out, result.err);
+    int error = 0;
+    if (read(exec_pipe[0], &error, sizeof error) == static_cast<ssize_t>(sizeof error)) {
+        result.exec_errno = error;
+    }
+    close(exec_pipe[0]);
+
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) {
+            die("waitpid");
+        }
+    }
+    result.exited = WIFEXITED(status);
+    result.status = result.exited ? WEXITSTATUS(status) : -1;
+    result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    if (!options.report_path.empty()) {
+        result.launched = read_report(options.report_path);
+    }
+    return result;
+}
+
+std::string read_file(const std::string& path)
+{
+    std::string text;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        die("open " + path);
+    }
+    char buffer[65536];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) != 0;) {
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            close(fd);
+            die("read " + path);
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(fd);
+    return text;
+}
+
+void write_file(const std::string& path, const std::string& text, unsigned mode)
+{
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    if (fd < 0) {
+        die("create " + path);
+    }
+    for (std::size_t done = 0; done < text.size();) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0) {
+            close(fd);
+            die("write " + path);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    close(fd);
+    chmod(path.c_str(), mode);
+}
+
+std::optional<launch_report> read_report(const std::string& path)
+{
+    if (access(path.c_str(), F_OK) != 0) {
+        return std::nullopt;
+    }
+    const std::string text = read_file(path);
+    std::size_t at = 0;
+    auto take_vector = [&](strings& into) {
+        const std::size_t newline = text.find('\n', at);
+        if (newline == std::string::npos) {
+            throw std::runtime_error("malformed report: no count");
+        }
+        const unsigned long count = std::stoul(text.substr(at, newline - at));
+        at = newline + 1;
+        into.reserve(count);
+        for (unsigned long i = 0; i < count; ++i) {
+            const std::size_t nul = text.find('\0', at);
+            if (nul == std::string::npos) {
+                throw std::runtime_error("malformed report: entry not terminated");
+            }
+            into.push_back(text.substr(at, nul - at));
+            at = nul + 1;
+        }
+    };
+    launch_report report;
+    take_vector(report.argv);
+    take_vector(report.env);
+    if (at != text.size()) {
+        throw std::runtime_error("malformed report: trailing bytes");
+    }
+    return report;
+}
+
+scratch_dir::scratch_dir()
+{
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/veskrun-test.XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+        die("mkdtemp");
+    }
+    path_ = pattern;
+}
+
+scratch_dir::~scratch_dir()
+{
+    std::error_code ignored;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(path_, ignored);
+}
+
+runtime_home::runtime_home()
+{
+    const std::string bin = dir_.path() + "/bin";
+    if (mkdir(bin.c_str(), 0755) != 0 || symlink(paths().standin.c_str(), launcher().c_str()) != 0) {
+        die("runtime home");
+    }
+}
+
+strings launcher_vector(const std::string& launcher, const strings& rest)
+{
+    strings vector = {launcher, "--no-echo", "--no-restore"};
+    vector.insert(vector.end(), rest.begin(), rest.end());
+    return vector;
+}
+
+std::string show(const strings& vector)
+{
+    std::string text = "{";
+    for (std::size_t i = 0; i < vector.size(); ++i) {
+        text += i == 0 ? " \"" : ", \"";
+        for (const char byte : vector[i]) {
+            const auto c = static_cast<unsigned char>(byte);
+            if (c == '"' || c == '\\') {
+                text += '\\';
+                text += static_cast<char>(c);
+            } else if (c < 0x20 || c >= 0x7f) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+                text += escaped;
+            } else {
+                text += static_cast<char>(c);
+            }
+        }
+        text += '"';
+        if (vector.size() > 12 && i == 5) {
+            text += ", ... (" + std::to_string(vector.size()) + " entries)";
+            i = vector.size() - 3;
+        }
+    }
+    return text + " }";
+}
