@@ -18,9 +18,8 @@ target_compile_options(veskrun_hardening INTERFACE
     -fPIE -fstack-protector-strong -fstack-clash-protection -fcf-protection)
 if(NOT VESKRUN_SANITIZE)
     # Fortification needs optimisation and is redundant under the sanitizers.
-    target_compile_definitions(veskrun_hardening INTERFACE
-        $<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
-    target_compile_options(veskrun_hardening INTERFACE -U_FORTIFY_SOURCE)
+    target_compile_options(veskrun_hardening INTERFACE
+        $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>)
 endif()
 target_link_options(veskrun_hardening INTERFACE -Wl,-z,relro -Wl,-z,now
     $<IF:$<BOOL:${VESKRUN_STATIC}>,-static-pie,-pie>)

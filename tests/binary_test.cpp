@@ -1,0 +1,90 @@
+// What the shipped executable is made of: libc as its only run-time dependency, no static
+// constructors, and the hardening distributions build with, as far as the ELF file shows it.
+#include <regex>
+#include <sstream>
+
+#include "e2e.h"
+
+namespace {
+
+#ifdef VESKRUN_TEST_SANITIZED
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+#ifdef VESKRUN_TEST_STATIC
+constexpr bool static_build = true;
+#else
+constexpr bool static_build = false;
+#endif
+
+std::string tool_output(const strings& argv)
+{
+    const run_result r = run_program(argv[0], argv, {"LC_ALL=C"});
+    EXPECT_EQ(r.exec_errno, 0) << argv[0];
+    EXPECT_EQ(r.status, 0) << argv[0] << ": " << r.err;
+    return r.out;
+}
+
+std::string readelf(const std::string& option)
+{
+    return tool_output({"/usr/bin/readelf", "-W", option, paths().veskrun});
+}
+
+strings matches(const std::string& text, const std::string& pattern)
+{
+    strings found;
+    const std::regex re(pattern);
+    for (std::sregex_iterator it(text.begin(), text.end(), re), end; it != end; ++it) {
+        found.push_back((*it)[1]);
+    }
+    return found;
+}
+
+TEST(binary, needs_libc_alone)
+{
+    if (sanitized) {
+        GTEST_SKIP() << "the sanitizers bring their own run-time libraries";
+    }
+    const strings needed = matches(readelf("-d"), R"(\(NEEDED\)\s+Shared library: \[([^\]]+)\])");
+    EXPECT_EQ(needed, static_build ? strings{} : strings{"libc.so.6"});
+}
+
+TEST(binary, has_no_static_constructors)
+{
+    if (sanitized) {
+        GTEST_SKIP() << "the sanitizers add constructors of their own";
+    }
+    // One .init_array entry: the C runtime's own frame_dummy.
+    const strings sizes = matches(readelf("-S"), R"(\.init_array\s+INIT_ARRAY\s+\w+\s+\w+\s+(\w+))");
+    ASSERT_EQ(sizes.size(), 1U);
+    EXPECT_EQ(std::stoul(sizes[0], nullptr, 16), 8U) << "more than one initialiser";
+    const std::string symbols = tool_output({"/usr/bin/nm", paths().veskrun});
+    EXPECT_EQ(symbols.find("_GLOBAL__sub_I"), std::string::npos) << "a static constructor";
+    EXPECT_EQ(symbols.find("_ZNSt"), std::string::npos) << "a standard library symbol";
+}
+
+TEST(binary, is_hardened)
+{
+    EXPECT_NE(readelf("-h").find("DYN (Position-Independent Executable file)"), std::string::npos) << "not PIE";
+    const std::string dynamic = readelf("-d");
+    EXPECT_NE(dynamic.find("BIND_NOW"), std::string::npos) << "no immediate binding";
+    EXPECT_NE(readelf("-l").find("GNU_RELRO"), std::string::npos) << "no RELRO segment";
+
+    const std::string symbols = tool_output(static_build ? strings{"/usr/bin/nm", paths().veskrun}
+                                                         : strings{"/usr/bin/nm", "-D", paths().veskrun});
+    EXPECT_NE(symbols.find("__stack_chk_fail"), std::string::npos) << "no stack protector";
+    if (sanitized) {
+        return; // no fortification under the sanitizers, and their prefix data leads main
+    }
+    // Which calls get a checked variant depends on the compiler: g++ checks snprintf, clang
+    // memcpy; either shows fortification at work.
+    EXPECT_TRUE(std::regex_search(symbols, std::regex(R"(__(?!stack_)\w+_chk)"))) << "not fortified";
+    // -fcf-protection: every function starts with an indirect-branch landing pad. Debian's C
+    // runtime objects carry no CET property note, so the instruction is what can be checked.
+    const std::string code =
+        tool_output({"/usr/bin/objdump", "-d", "--no-show-raw-insn", "--disassemble=main", paths().veskrun});
+    EXPECT_TRUE(std::regex_search(code, std::regex(R"(<main>:\s*\n\s*\w+:\s*endbr64)"))) << code;
+}
+
+} // namespace
