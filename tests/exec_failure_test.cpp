@@ -78,4 +78,38 @@ TEST_P(exec_failure, is_reported_with_status_255_after_the_trace)
 
 INSTANTIATE_TEST_SUITE_P(cases, exec_failure, ::testing::ValuesIn(broken_homes), case_name());
 
+// A command line that the kernel just admits for Veskrun, but not once the launcher's fixed
+// entries are added. The limit is found by probing, not assumed: with a small stack limit the
+// kernel allows 32 pages of strings and pointers, so one argument of growing size crosses it.
+TEST(exec_failure, command_line_grown_past_the_kernel_limit)
+{
+    const runtime_home home;
+    run_options options;
+    options.report_path = home.report();
+    options.stack_limit = 256 * 1024;
+    const auto run_with = [&](std::size_t size) {
+        return run_program(paths().veskrun, {"Veskrun", "s", std::string(size, 'x')}, base_env(home), options);
+    };
+
+    // The largest argument the kernel lets Veskrun itself start with.
+    std::size_t fits = 1;
+    std::size_t too_big = 131072; // one string's own limit, terminator included
+    ASSERT_EQ(run_with(fits).exec_errno, 0);
+    while (too_big - fits > 1) {
+        const std::size_t middle = fits + (too_big - fits) / 2;
+        (run_with(middle).exec_errno == 0 ? fits : too_big) = middle;
+    }
+
+    const run_result at_limit = run_with(fits);
+    ASSERT_EQ(at_limit.exec_errno, 0);
+    EXPECT_EQ(at_limit.status, 255);
+    EXPECT_EQ(at_limit.err, exec_error(E2BIG));
+    EXPECT_FALSE(at_limit.launched.has_value());
+
+    // Well inside the limit the same command line is launched whole.
+    const run_result inside = run_with(fits - 4096);
+    ASSERT_TRUE(inside.launched.has_value()) << inside.err;
+    EXPECT_EQ(inside.launched->argv, launcher_vector(home.launcher(), {"--file=s", "--args", std::string(fits - 4096, 'x')}));
+}
+
 } // namespace

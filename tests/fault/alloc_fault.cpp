@@ -1,0 +1,120 @@
+// An allocation-failure interposer, loaded with LD_PRELOAD into the shipped Veskrun, so that the
+// program under test is exactly the one that ships.
+//
+//   VESKRUN_FAULT_EXE=PATH  act only in the process whose executable is PATH (the launcher that
+//                           Veskrun execs inherits LD_PRELOAD, and must be left alone)
+//   VESKRUN_FAULT_FROM=N    fail the Nth allocation and every later one (1 is the first);
+//                           unset or 0: fail none
+//   VESKRUN_FAULT_LOG=PATH  append a line per allocation: "malloc 24", or "fail malloc 24"
+//
+// Allocations are malloc, calloc and realloc calls; free is passed through.
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* old, std::size_t size);
+}
+
+namespace {
+
+enum class mode { unknown, inactive, active };
+mode current = mode::unknown;
+unsigned long fail_from = 0;
+unsigned long calls = 0;
+const char* log_path = nullptr;
+
+// getenv and readlink allocate nothing, so they are safe to call from inside malloc.
+bool active()
+{
+    if (current == mode::unknown) {
+        current = mode::inactive;
+        const char* exe = std::getenv("VESKRUN_FAULT_EXE");
+        char self[4096];
+        const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+        if (exe != nullptr && n > 0) {
+            self[n] = '\0';
+            if (std::strcmp(exe, self) == 0) {
+                current = mode::active;
+                const char* from = std::getenv("VESKRUN_FAULT_FROM");
+                fail_from = from != nullptr ? std::strtoul(from, nullptr, 10) : 0;
+                log_path = std::getenv("VESKRUN_FAULT_LOG");
+            }
+        }
+    }
+    return current == mode::active;
+}
+
+void log_call(const char* what, std::size_t size, bool failed)
+{
+    if (log_path == nullptr) {
+        return;
+    }
+    char line[64];
+    std::size_t at = 0;
+    auto put = [&](const char* text) {
+        while (*text != '\0' && at < sizeof line) {
+            line[at++] = *text++;
+        }
+    };
+    if (failed) {
+        put("fail ");
+    }
+    put(what);
+    put(" ");
+    char digits[24];
+    std::size_t d = sizeof digits;
+    digits[--d] = '\0';
+    do {
+        digits[--d] = static_cast<char>('0' + size % 10);
+        size /= 10;
+    } while (size != 0);
+    put(digits + d);
+    put("\n");
+    const int fd = open(log_path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+        const ssize_t ignored = write(fd, line, at);
+        static_cast<void>(ignored);
+        close(fd);
+    }
+}
+
+// True when this allocation is to fail.
+bool inject(const char* what, std::size_t size)
+{
+    if (!active()) {
+        return false;
+    }
+    const bool failed = fail_from != 0 && ++calls >= fail_from;
+    if (fail_from == 0) {
+        ++calls;
+    }
+    log_call(what, size, failed);
+    if (failed) {
+        errno = ENOMEM;
+    }
+    return failed;
+}
+
+} // namespace
+
+extern "C" void* malloc(std::size_t size)
+{
+    return inject("malloc", size) ? nullptr : __libc_malloc(size);
+}
+
+extern "C" void* calloc(std::size_t count, std::size_t size)
+{
+    return inject("calloc", count * size) ? nullptr : __libc_calloc(count, size);
+}
+
+extern "C" void* realloc(void* old, std::size_t size)
+{
+    return inject("realloc", size) ? nullptr : __libc_realloc(old, size);
+}
