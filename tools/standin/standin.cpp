@@ -20,6 +20,9 @@ namespace {
 
 constexpr int status_report_failed = 99;
 
+// Static, not on the stack: the tests start the stand-in with tiny stack limits.
+char out_buffer[65536];
+
 class output {
   public:
     explicit output(int fd) : fd_(fd) {}
@@ -75,7 +78,7 @@ class output {
     int fd_;
     bool ok_ = true;
     std::size_t used_ = 0;
-    char buffer_[65536];
+    char (&buffer_)[sizeof out_buffer] = out_buffer; // one output at a time
 };
 
 unsigned long count(char** vector)
