@@ -9,7 +9,7 @@ target_compile_options(veskrun_warnings INTERFACE
 
 # veskrun_lean: C++ without its runtime, so only libc is loaded at run time.
 add_library(veskrun_lean INTERFACE)
-target_compile_options(veskrun_lean INTERFACE -fno-exceptions -fno-rtti)
+target_compile_options(veskrun_lean INTERFACE $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti>)
 target_link_options(veskrun_lean INTERFACE -Wl,--as-needed)
 
 # veskrun_hardening: the protections distributions build programs with.
@@ -21,8 +21,14 @@ if(NOT VESKRUN_SANITIZE)
     target_compile_options(veskrun_hardening INTERFACE
         $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>)
 endif()
-target_link_options(veskrun_hardening INTERFACE -Wl,-z,relro -Wl,-z,now
-    $<IF:$<BOOL:${VESKRUN_STATIC}>,-static-pie,-pie>)
+target_link_options(veskrun_hardening INTERFACE -Wl,-z,relro -Wl,-z,now)
+
+# The two linkages, both position-independent: against libc.so, or static.
+add_library(veskrun_dynamic INTERFACE)
+target_link_options(veskrun_dynamic INTERFACE -pie)
+add_library(veskrun_static INTERFACE)
+target_link_options(veskrun_static INTERFACE -static-pie)
+set(VESKRUN_LINKAGE $<IF:$<BOOL:${VESKRUN_STATIC}>,veskrun_static,veskrun_dynamic>)
 
 # Reproducible output: no build or source path in what is built.
 add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=.)

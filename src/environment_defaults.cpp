@@ -5,6 +5,7 @@
 
 #include "config.h"
 #include "launcher_contract.h"
+#include "text.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ void take_script_packages(launch_state& state)
         return;
     }
     const std::size_t name_length = sizeof packages_variable - 1;
-    const std::size_t value_length = strnlen(value, max_package_assignment);
+    const std::size_t value_length = bounded_length(value, max_package_assignment);
     if (name_length + 1 + value_length > max_package_assignment) {
         return; // too long: skipped without a word
     }
@@ -41,7 +42,7 @@ void take_script_packages(launch_state& state)
 bool legacy_mode()
 {
     const char* const value = std::getenv(legacy_variable);
-    return value != nullptr && std::strcmp(value, "yes") == 0;
+    return value != nullptr && equals(value, "yes");
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "launcher_contract.h"
 #include "report.h"
 #include "split.h"
+#include "text.h"
 #include "texts.h"
 #include "translate.h"
 
@@ -35,7 +36,7 @@ const char* settle_launcher_path()
         home = DEFAULT_HOME;
     }
     const std::size_t room = launcher_path_size - sizeof launcher_suffix; // 4096 - 9
-    const std::size_t length = strnlen(home, room + 1);
+    const std::size_t length = bounded_length(home, room + 1);
     if (length > room) {
         return long_home_message;
     }
@@ -79,11 +80,11 @@ int main(int argc, char** argv)
 
     // A lone --help or --version is answered here; among other arguments they go to VESK.
     if (state.argc == 2) {
-        if (std::strcmp(state.argv[1], "--help") == 0) {
+        if (equals(state.argv[1], "--help")) {
             print_usage();
             return status_answered;
         }
-        if (std::strcmp(state.argv[1], "--version") == 0) {
+        if (equals(state.argv[1], "--version")) {
             print_version();
             return status_answered;
         }

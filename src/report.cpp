@@ -1,24 +1,21 @@
 #include "report.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
+#include "text.h"
 #include "texts.h"
 
 namespace {
 
-// Writes all of [text, text + length) to fd, retrying short and interrupted writes; gives up
-// silently on any other error.
+// Writes all of [text, text + length) to fd, retrying short writes; gives up silently on an
+// error. No signal handler is ever installed, so a write is never interrupted.
 void write_all(int fd, const char* text, std::size_t length)
 {
     while (length > 0) {
         const ssize_t written = write(fd, text, length);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
+        if (written <= 0) {
             return;
         }
         text += written;
@@ -28,7 +25,7 @@ void write_all(int fd, const char* text, std::size_t length)
 
 void write_text(int fd, const char* text)
 {
-    write_all(fd, text, std::strlen(text));
+    write_all(fd, text, text_length(text));
 }
 
 // Gathers many small pieces into few writes. Everything is flushed before the caller goes on,
@@ -42,7 +39,7 @@ class piece_writer {
 
     void put(const char* text)
     {
-        for (std::size_t length = std::strlen(text); length > 0;) {
+        for (std::size_t length = text_length(text); length > 0;) {
             if (used_ == sizeof buffer_) {
                 flush();
             }

@@ -1,11 +1,11 @@
 #include "translate.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "launcher_contract.h"
 #include "report.h"
+#include "text.h"
 #include "texts.h"
 
 namespace {
@@ -21,25 +21,20 @@ static_assert(sizeof packages_variable + 1 + max_packages_option - (sizeof packa
                   package_setting_size,
               "the longest package option must fit package_setting");
 
-bool is(const char* argument, const char* text)
-{
-    return std::strcmp(argument, text) == 0;
-}
-
-bool begins_with(const char* argument, const char* prefix, std::size_t prefix_length)
-{
-    return std::strncmp(argument, prefix, prefix_length) == 0;
-}
-
 // --default-packages=LIST: VESK_DEFAULT_PACKAGES=LIST, into the environment now, so a later
 // option of the same kind replaces it in place.
 const char* set_package_list(launch_state& state, const char* argument)
 {
-    if (strnlen(argument, max_packages_option + 1) > max_packages_option) {
+    const std::size_t length = bounded_length(argument, max_packages_option + 1);
+    if (length > max_packages_option) {
         return package_setting_message;
     }
-    std::snprintf(state.package_setting, sizeof state.package_setting, "%s=%s", packages_variable,
-                  argument + sizeof packages_option - 1);
+    // "VESK_DEFAULT_PACKAGES=" and the list after the option's own "=", terminator included.
+    const std::size_t name_length = sizeof packages_variable - 1;
+    const std::size_t prefix_length = sizeof packages_option - 1;
+    std::memcpy(state.package_setting, packages_variable, name_length);
+    state.package_setting[name_length] = '=';
+    std::memcpy(state.package_setting + name_length + 1, argument + prefix_length, length - prefix_length + 1);
     if (state.verbose) {
         print_setting(state.package_setting);
     }
@@ -64,7 +59,7 @@ void append_script_arguments(launch_state& state, int first)
 
 const char* set_script_file(launch_state& state, const char* name)
 {
-    const std::size_t length = strnlen(name, max_file_name + 1);
+    const std::size_t length = bounded_length(name, max_file_name + 1);
     if (length > max_file_name) {
         return long_file_message;
     }
@@ -82,7 +77,7 @@ const char* scan_arguments(launch_state& state)
         const char* const argument = state.argv[i];
 
         // -e EXPR comes first for every argument, so pairs follow options and each other.
-        if (is(argument, expression_option)) {
+        if (equals(argument, expression_option)) {
             if (i + 1 == state.argc) {
                 return missing_expression_message;
             }
@@ -99,10 +94,10 @@ const char* scan_arguments(launch_state& state)
             return nullptr;
         }
 
-        if (begins_with(argument, "--", 2)) {
-            if (is(argument, verbose_option)) {
+        if (begins_with(argument, "--")) {
+            if (equals(argument, verbose_option)) {
                 state.verbose = true;
-            } else if (begins_with(argument, packages_option, sizeof packages_option - 1)) {
+            } else if (begins_with(argument, packages_option)) {
                 if (const char* error = set_package_list(state, argument)) {
                     return error;
                 }

@@ -75,16 +75,25 @@ TEST(binary, is_hardened)
                                                          : strings{"/usr/bin/nm", "-D", paths().veskrun});
     EXPECT_NE(symbols.find("__stack_chk_fail"), std::string::npos) << "no stack protector";
     if (sanitized) {
-        return; // no fortification under the sanitizers, and their prefix data leads main
+        return; // the sanitizers' prefix data leads main
     }
-    // Which calls get a checked variant depends on the compiler: g++ checks snprintf, clang
-    // memcpy; either shows fortification at work.
-    EXPECT_TRUE(std::regex_search(symbols, std::regex(R"(__(?!stack_)\w+_chk)"))) << "not fortified";
     // -fcf-protection: every function starts with an indirect-branch landing pad. Debian's C
     // runtime objects carry no CET property note, so the instruction is what can be checked.
     const std::string code =
         tool_output({"/usr/bin/objdump", "-d", "--no-show-raw-insn", "--disassemble=main", paths().veskrun});
     EXPECT_TRUE(std::regex_search(code, std::regex(R"(<main>:\s*\n\s*\w+:\s*endbr64)"))) << code;
+}
+
+// Fortification leaves a mark in the ELF only where a copy cannot be proven in bounds when
+// compiling, and Veskrun has none left; so the compile commands are what shows it.
+TEST(binary, is_compiled_fortified)
+{
+    if (sanitized) {
+        GTEST_SKIP() << "not fortified under the sanitizers";
+    }
+    const std::string commands = read_file(paths().build_dir + "/compile_commands.json");
+    const std::regex main_command(R"re("command": "[^"]*-D_FORTIFY_SOURCE=2[^"]*src/main\.cpp")re");
+    EXPECT_TRUE(std::regex_search(commands, main_command)) << "main.cpp is compiled without -D_FORTIFY_SOURCE=2";
 }
 
 } // namespace

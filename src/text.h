@@ -1,0 +1,44 @@
+// Helpers for the short strings of a command line. They are inline rather than libc's because
+// every symbol the program imports costs a look-up at start-up (it binds immediately), and
+// the strings they see are a few characters long.
+#pragma once
+
+#include <cstddef>
+
+inline std::size_t text_length(const char* text)
+{
+    const char* end = text;
+    while (*end != '\0') {
+        ++end;
+    }
+    return static_cast<std::size_t>(end - text);
+}
+
+// The length of text, or limit when it is at least that long, without reading further.
+inline std::size_t bounded_length(const char* text, std::size_t limit)
+{
+    std::size_t length = 0;
+    while (length < limit && text[length] != '\0') {
+        ++length;
+    }
+    return length;
+}
+
+inline bool equals(const char* text, const char* other)
+{
+    while (*text != '\0' && *text == *other) {
+        ++text;
+        ++other;
+    }
+    return *text == *other;
+}
+
+inline bool begins_with(const char* text, const char* prefix)
+{
+    for (; *prefix != '\0'; ++text, ++prefix) {
+        if (*text != *prefix) {
+            return false;
+        }
+    }
+    return true;
+}
