@@ -1,0 +1,39 @@
+#!/bin/sh
+# Installs a build tree into a scratch prefix, plainly and with DESTDIR, and runs the installed
+# Veskrun against the installed stand-in home.
+# Usage: install_test.sh BUILD_DIR SCRATCH_DIR LEVEL
+set -eu
+build=$1 scratch=$2 level=$3
+rm -rf "$scratch"
+fail() { echo "install test: $*" >&2; exit 1; }
+
+check_tree() { # ROOT: an installed prefix
+    [ -x "$1/bin/Veskrun" ] || fail "no $1/bin/Veskrun"
+    cmp -s "$1/bin/Veskrun" "$build/$level/Veskrun" || fail "$1/bin/Veskrun is not the $level build"
+    [ -f "$1/share/man/man1/Veskrun.1.gz" ] || fail "no manual page under $1/share/man/man1"
+    [ -x "$1/libexec/veskrun/dry-run/bin/VESK" ] || fail "no stand-in under $1/libexec"
+    others=$(find "$1" -type f | wc -l)
+    [ "$others" -eq 3 ] || fail "$1 holds $others files, not 3: $(find "$1" -type f)"
+}
+
+cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
+check_tree "$scratch/prefix"
+DESTDIR="$scratch/destdir" cmake --install "$build" --prefix /opt/vesk >/dev/null
+check_tree "$scratch/destdir/opt/vesk"
+
+home="$scratch/prefix/libexec/veskrun/dry-run"
+got=$(env -i VESKHOME="$home" VESK_SCRIPT_DEFAULT_PACKAGES=vbase "$scratch/prefix/bin/Veskrun" script.vesk a)
+want="The VESK launcher stand-in was started with 6 arguments:
+  argv[0] = '$home/bin/VESK'
+  argv[1] = '--no-echo'
+  argv[2] = '--no-restore'
+  argv[3] = '--file=script.vesk'
+  argv[4] = '--args'
+  argv[5] = 'a'
+and these VESK variables in its environment:
+  VESKHOME='$home'
+  VESK_SCRIPT_DEFAULT_PACKAGES='vbase'
+  VESK_DEFAULT_PACKAGES='vbase'"
+[ "$got" = "$want" ] || fail "the installed Veskrun ran wrong:
+$got"
+echo "install test: ok"
