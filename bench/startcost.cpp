@@ -328,7 +328,7 @@ int main(int argc, char** argv)
                 rest.push_back(args.back());
             }
             const std::vector<subject> s = subjects_for(p, p.home, args, final_vector(launcher, {}, rest), false);
-            const std::vector<timing> t = measure(s, env, o.growth_samples, count >= 100000 ? 3 : count >= 1000 ? 40 : 150);
+            const std::vector<timing> t = measure(s, env, o.growth_samples, count >= 100000 ? 5 : count >= 1000 ? 40 : 150);
             std::printf("| %d script arguments | %.1f | %.1f | %.1f | %.1f | %.3f | %.3f |\n", count, us(t[0].start),
                         us(t[1].added), us(t[2].added), us(t[3].added), t[3].added / t[1].added, t[3].added / t[2].added);
         }
