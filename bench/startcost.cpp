@@ -96,8 +96,8 @@ double median(std::vector<double> values)
 }
 
 struct timing {
-    double start;  // median seconds per start
-    double added;  // median of (this - direct) per sample
+    double start; // median seconds per start
+    double added; // median of (this - direct) per sample
 };
 
 // Interleaved samples over all subjects; subjects[0] must be the direct start.
@@ -145,7 +145,8 @@ long callgrind_total(const subject& s, const strings& env, bool failure_report_o
     strings argv = {"/usr/bin/valgrind", "--tool=callgrind", "--callgrind-out-file=" + std::string(out)};
     if (failure_report_only) {
         // Only what perror (Veskrun, the yardstick) or error (env) costs.
-        argv.insert(argv.end(), {"--collect-atstart=yes", "--toggle-collect=perror", "--toggle-collect=error"});
+        argv.insert(argv.end(),
+                    {"--collect-atstart=yes", "--toggle-collect=perror", "--toggle-collect=error"});
     }
     argv.push_back(s.path);
     argv.insert(argv.end(), s.argv.begin() + 1, s.argv.end());
@@ -245,9 +246,12 @@ void instruction_table(const paths& p, const char* title, const strings& args, c
 {
     // A home with no launcher: every subject runs up to its exec, which fails.
     const std::string home = "/nonexistent-vesk-home";
-    const std::vector<subject> s = subjects_for(p, home, args, final_vector(home + "/bin/VESK", {}, rest), true);
+    const std::vector<subject> s =
+        subjects_for(p, home, args, final_vector(home + "/bin/VESK", {}, rest), true);
     const strings env = {"VESKHOME=" + home};
-    std::printf("\nInstructions up to and including the exec, %s (callgrind; the failure report left out):\n\n", title);
+    std::printf(
+        "\nInstructions up to and including the exec, %s (callgrind; the failure report left out):\n\n",
+        title);
     std::printf("| subject | instructions | ÷ yardstick of its linkage | ÷ env |\n|---|---:|---:|---:|\n");
     std::vector<long> counts(s.size(), -1);
     for (std::size_t i = 1; i < s.size(); ++i) {
@@ -300,12 +304,15 @@ int main(int argc, char** argv)
         strings args;
         strings rest;
     } workloads[] = {
-        {"a script file with two arguments", {"task.vesk", "10", "x"}, {"--file=task.vesk", "--args", "10", "x"}},
+        {"a script file with two arguments",
+         {"task.vesk", "10", "x"},
+         {"--file=task.vesk", "--args", "10", "x"}},
         {"two -e expressions", {"-e", "x <- 1", "-e", "print(x)"}, {"-e", "x <- 1", "-e", "print(x)"}},
     };
     std::printf("Start cost, median of %d samples of %d starts each, interleaved.\n", o.samples, o.starts);
     for (const auto& w : workloads) {
-        const std::vector<subject> s = subjects_for(p, p.home, w.args, final_vector(launcher, {}, w.rest), true);
+        const std::vector<subject> s =
+            subjects_for(p, p.home, w.args, final_vector(launcher, {}, w.rest), true);
         std::printf("\n%s:\n\n", w.title);
         print_start_table(s, measure(s, env, o.samples, o.starts));
     }
@@ -318,8 +325,9 @@ int main(int argc, char** argv)
 
     if (o.growth) {
         std::printf("\nGrowth, median of %d samples (dynamic builds):\n\n", o.growth_samples);
-        std::printf("| command line | direct (µs) | added: yardstick (µs) | added: env (µs) | added: Veskrun (µs) "
-                    "| Veskrun ÷ yardstick | Veskrun ÷ env |\n|---|---:|---:|---:|---:|---:|---:|\n");
+        std::printf(
+            "| command line | direct (µs) | added: yardstick (µs) | added: env (µs) | added: Veskrun (µs) "
+            "| Veskrun ÷ yardstick | Veskrun ÷ env |\n|---|---:|---:|---:|---:|---:|---:|\n");
         for (const int count : {10, 1000, 100000}) {
             strings args = {"task.vesk"};
             strings rest = {"--file=task.vesk", "--args"};
@@ -327,10 +335,15 @@ int main(int argc, char** argv)
                 args.push_back(std::string("a").append(std::to_string(i)));
                 rest.push_back(args.back());
             }
-            const std::vector<subject> s = subjects_for(p, p.home, args, final_vector(launcher, {}, rest), false);
-            const std::vector<timing> t = measure(s, env, o.growth_samples, count >= 100000 ? 5 : count >= 1000 ? 40 : 150);
-            std::printf("| %d script arguments | %.1f | %.1f | %.1f | %.1f | %.3f | %.3f |\n", count, us(t[0].start),
-                        us(t[1].added), us(t[2].added), us(t[3].added), t[3].added / t[1].added, t[3].added / t[2].added);
+            const std::vector<subject> s =
+                subjects_for(p, p.home, args, final_vector(launcher, {}, rest), false);
+            const std::vector<timing> t = measure(s, env, o.growth_samples,
+                                                  count >= 100000 ? 5
+                                                  : count >= 1000 ? 40
+                                                                  : 150);
+            std::printf("| %d script arguments | %.1f | %.1f | %.1f | %.1f | %.3f | %.3f |\n", count,
+                        us(t[0].start), us(t[1].added), us(t[2].added), us(t[3].added),
+                        t[3].added / t[1].added, t[3].added / t[2].added);
         }
         // One first argument of 128 KiB (the kernel's per-string limit) that splits into words.
         std::string first;
@@ -344,9 +357,9 @@ int main(int argc, char** argv)
         const std::vector<subject> s =
             subjects_for(p, p.home, {first, "task.vesk"}, final_vector(launcher, {}, rest), false);
         const std::vector<timing> t = measure(s, env, o.growth_samples, 20);
-        std::printf("| first argument of 128 KiB, %zu words | %.1f | %.1f | %.1f | %.1f | %.3f | %.3f |\n", words.size(),
-                    us(t[0].start), us(t[1].added), us(t[2].added), us(t[3].added), t[3].added / t[1].added,
-                    t[3].added / t[2].added);
+        std::printf("| first argument of 128 KiB, %zu words | %.1f | %.1f | %.1f | %.1f | %.3f | %.3f |\n",
+                    words.size(), us(t[0].start), us(t[1].added), us(t[2].added), us(t[3].added),
+                    t[3].added / t[1].added, t[3].added / t[2].added);
     }
     return 0;
 }

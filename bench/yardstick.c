@@ -2,7 +2,7 @@
  * Started as: yardstick PATH ARGV0 ARGS..., it execs PATH with the vector ARGV0 ARGS... */
 #include <unistd.h>
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     if (argc < 3) {
         return 2;

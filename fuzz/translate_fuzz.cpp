@@ -24,8 +24,8 @@ bool consumed_option(const std::string& argument)
 
 bool is_known_message(const char* error)
 {
-    for (const char* message : {missing_expression_message, missing_file_message, long_file_message,
-                                package_setting_message}) {
+    for (const char* message :
+         {missing_expression_message, missing_file_message, long_file_message, package_setting_message}) {
         if (error == message) {
             return true;
         }

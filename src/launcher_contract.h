@@ -11,4 +11,3 @@ inline constexpr char script_args_marker[] = "--args";
 
 inline constexpr char packages_variable[] = "VESK_DEFAULT_PACKAGES";
 inline constexpr char arch_variable[] = "VESK_ARCH";
-

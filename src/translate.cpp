@@ -34,7 +34,8 @@ const char* set_package_list(launch_state& state, const char* argument)
     const std::size_t prefix_length = sizeof packages_option - 1;
     std::memcpy(state.package_setting, packages_variable, name_length);
     state.package_setting[name_length] = '=';
-    std::memcpy(state.package_setting + name_length + 1, argument + prefix_length, length - prefix_length + 1);
+    std::memcpy(state.package_setting + name_length + 1, argument + prefix_length,
+                length - prefix_length + 1);
     if (state.verbose) {
         print_setting(state.package_setting);
     }

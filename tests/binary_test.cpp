@@ -66,7 +66,8 @@ TEST(binary, has_no_static_constructors)
 
 TEST(binary, is_hardened)
 {
-    EXPECT_NE(readelf("-h").find("DYN (Position-Independent Executable file)"), std::string::npos) << "not PIE";
+    EXPECT_NE(readelf("-h").find("DYN (Position-Independent Executable file)"), std::string::npos)
+        << "not PIE";
     const std::string dynamic = readelf("-d");
     EXPECT_NE(dynamic.find("BIND_NOW"), std::string::npos) << "no immediate binding";
     EXPECT_NE(readelf("-l").find("GNU_RELRO"), std::string::npos) << "no RELRO segment";
@@ -93,7 +94,8 @@ TEST(binary, is_compiled_fortified)
     }
     const std::string commands = read_file(paths().build_dir + "/compile_commands.json");
     const std::regex main_command(R"re("command": "[^"]*-D_FORTIFY_SOURCE=2[^"]*src/main\.cpp")re");
-    EXPECT_TRUE(std::regex_search(commands, main_command)) << "main.cpp is compiled without -D_FORTIFY_SOURCE=2";
+    EXPECT_TRUE(std::regex_search(commands, main_command))
+        << "main.cpp is compiled without -D_FORTIFY_SOURCE=2";
 }
 
 } // namespace

@@ -14,8 +14,8 @@ const std::string script_list_past_limit(1099 - 22 + 1, 's');
 
 struct env_case {
     const char* name;
-    strings env;                                      // besides the home and the report path
-    std::optional<std::string> packages;              // what VESK_DEFAULT_PACKAGES should be
+    strings env;                         // besides the home and the report path
+    std::optional<std::string> packages; // what VESK_DEFAULT_PACKAGES should be
     strings args = {"s"};
     std::optional<std::string> caller_arch = std::nullopt; // VESK_ARCH in the caller's environment
 };
@@ -54,9 +54,11 @@ TEST_P(environment_defaults, shipped_build_adds_no_architecture)
 TEST_P(environment_defaults, build_with_an_architecture_adds_it_when_the_caller_has_none)
 {
     const env_case& c = GetParam();
-    check_case(launch_of(c), paths().archtest_veskrun, c.caller_arch ? *c.caller_arch : std::string("/") + test_arch);
+    check_case(launch_of(c), paths().archtest_veskrun,
+               c.caller_arch ? *c.caller_arch : std::string("/") + test_arch);
 }
 
+// clang-format off
 const env_case env_cases[] = {
     {"nothing_set", {}, std::nullopt},
     {"option", {}, "opt", {"--default-packages=opt", "s"}},
@@ -83,6 +85,7 @@ const env_case env_cases[] = {
     {"callers_empty_arch_passes_unchanged", {}, std::nullopt, {"s"}, ""},
     {"option_and_arch_both_arrive", {}, "a,b", {"--default-packages=a,b", "-e", "x"}},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(cases, environment_defaults, ::testing::ValuesIn(env_cases), case_name());
 
@@ -98,7 +101,8 @@ TEST(environment_defaults, write_nothing_under_verbose)
                             strings{"--file=s"},
                             "abc"};
         const bool with_arch = binary == paths().archtest_veskrun;
-        check_case(c, binary, with_arch ? std::optional<std::string>(std::string("/") + test_arch) : std::nullopt);
+        check_case(c, binary,
+                   with_arch ? std::optional<std::string>(std::string("/") + test_arch) : std::nullopt);
     }
 }
 

@@ -19,6 +19,7 @@ void make_dir(const std::string& path)
     ASSERT_EQ(mkdir(path.c_str(), 0755), 0) << path;
 }
 
+// clang-format off
 const broken_home broken_homes[] = {
     {"launcher_missing", [](const std::string& home) { make_dir(home + "/bin"); }, ENOENT},
     {"bin_missing", [](const std::string&) {}, ENOENT},
@@ -48,6 +49,7 @@ const broken_home broken_homes[] = {
      },
      ENOEXEC},
 };
+// clang-format on
 
 class exec_failure : public ::testing::TestWithParam<broken_home> {};
 
@@ -88,7 +90,8 @@ TEST(exec_failure, command_line_grown_past_the_kernel_limit)
     options.report_path = home.report();
     options.stack_limit = 256 * 1024;
     const auto run_with = [&](std::size_t size) {
-        return run_program(paths().veskrun, {"Veskrun", "s", std::string(size, 'x')}, base_env(home), options);
+        return run_program(paths().veskrun, {"Veskrun", "s", std::string(size, 'x')}, base_env(home),
+                           options);
     };
 
     // The largest argument the kernel lets Veskrun itself start with.
@@ -109,7 +112,8 @@ TEST(exec_failure, command_line_grown_past_the_kernel_limit)
     // Well inside the limit the same command line is launched whole.
     const run_result inside = run_with(fits - 4096);
     ASSERT_TRUE(inside.launched.has_value()) << inside.err;
-    EXPECT_EQ(inside.launched->argv, launcher_vector(home.launcher(), {"--file=s", "--args", std::string(fits - 4096, 'x')}));
+    EXPECT_EQ(inside.launched->argv,
+              launcher_vector(home.launcher(), {"--file=s", "--args", std::string(fits - 4096, 'x')}));
 }
 
 } // namespace

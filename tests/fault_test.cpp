@@ -23,7 +23,7 @@ struct fault_case {
     const char* name;
     strings args;
     strings env;
-    bool archtest; // the build with a BUILD_ARCH, so VESK_ARCH is added too
+    bool archtest;       // the build with a BUILD_ARCH, so VESK_ARCH is added too
     strings allocations; // what a run without faults allocates, in order
     strings failures;    // stderr when the Nth allocation and all later ones fail, N = 1, 2, ...
 };
@@ -119,7 +119,8 @@ TEST_P(allocation_failure, at_every_allocation_ends_cleanly)
             EXPECT_EQ(r.log, clean.log);
             EXPECT_EQ(r.result.err, clean.result.err);
             ASSERT_TRUE(r.result.launched.has_value());
-            EXPECT_EQ(without_fault_point(r.result.launched->env), without_fault_point(clean.result.launched->env));
+            EXPECT_EQ(without_fault_point(r.result.launched->env),
+                      without_fault_point(clean.result.launched->env));
             continue;
         }
         EXPECT_EQ(r.log.at(n - 1), "fail " + clean.log[n - 1]);
@@ -161,6 +162,7 @@ std::string environment_growth(std::size_t case_entries, std::size_t added_befor
     return "realloc " + std::to_string((2 + case_entries + 4 + added_before + 2) * 8);
 }
 
+// clang-format off
 const fault_case fault_cases[] = {
     {"script_file", {"s", "x"}, {}, false, {launch_vector_of(3)}, {malloc_failure}},
     {"split_first_argument", {"--a --b\t--c", "x", "y"}, {}, false,
@@ -184,6 +186,7 @@ const fault_case fault_cases[] = {
     {"option_and_arch", {"--default-packages=a,b", "s"}, {}, true,
      {launch_vector_of(3), environment_growth(0), environment_growth(0, 1)}, {malloc_failure, refused, goes_on}},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(cases, allocation_failure, ::testing::ValuesIn(fault_cases), case_name());
 

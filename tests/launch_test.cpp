@@ -8,29 +8,28 @@
 
 namespace {
 
-const std::string usage_text =
-    "Usage: Veskrun [options] file [args]\n"
-    "   or: Veskrun [options] -e expr [-e expr2 ...] [args]\n"
-    "A binary front-end to VESK, for use in scripting applications.\n"
-    "\n"
-    "Options:\n"
-    "  --help              Print usage and exit\n"
-    "  --version           Print version and exit\n"
-    "  --verbose           Print information on progress\n"
-    "  --default-packages=LIST  Attach these packages on startup;\n"
-    "                        a comma-separated LIST of package names, or 'NULL'\n"
-    "and options to VESK (in addition to --no-echo --no-restore), for example:\n"
-    "  --save              Do save workspace at the end of the session\n"
-    "  --no-environ        Don't read the site and user environment files\n"
-    "  --no-site-file      Don't read the site-wide VESKprofile\n"
-    "  --no-init-file      Don't read the user VESK profile\n"
-    "  --restore           Do restore previously saved objects at startup\n"
-    "  --vanilla           Combine --no-save, --no-restore, --no-site-file,\n"
-    "                        --no-init-file and --no-environ\n"
-    "\n"
-    "Expressions (one or more '-e <expr>') may be used *instead* of 'file'.\n"
-    "Any additional 'args' can be accessed from VESK via 'commandArgs(TRUE)'.\n"
-    "See also  ?Veskrun  from within VESK.\n";
+const std::string usage_text = "Usage: Veskrun [options] file [args]\n"
+                               "   or: Veskrun [options] -e expr [-e expr2 ...] [args]\n"
+                               "A binary front-end to VESK, for use in scripting applications.\n"
+                               "\n"
+                               "Options:\n"
+                               "  --help              Print usage and exit\n"
+                               "  --version           Print version and exit\n"
+                               "  --verbose           Print information on progress\n"
+                               "  --default-packages=LIST  Attach these packages on startup;\n"
+                               "                        a comma-separated LIST of package names, or 'NULL'\n"
+                               "and options to VESK (in addition to --no-echo --no-restore), for example:\n"
+                               "  --save              Do save workspace at the end of the session\n"
+                               "  --no-environ        Don't read the site and user environment files\n"
+                               "  --no-site-file      Don't read the site-wide VESKprofile\n"
+                               "  --no-init-file      Don't read the user VESK profile\n"
+                               "  --restore           Do restore previously saved objects at startup\n"
+                               "  --vanilla           Combine --no-save, --no-restore, --no-site-file,\n"
+                               "                        --no-init-file and --no-environ\n"
+                               "\n"
+                               "Expressions (one or more '-e <expr>') may be used *instead* of 'file'.\n"
+                               "Any additional 'args' can be accessed from VESK via 'commandArgs(TRUE)'.\n"
+                               "See also  ?Veskrun  from within VESK.\n";
 
 const std::string version_text = "Veskrun (VESK) version 4.2.0 (2022-04-22)\n";
 
@@ -41,6 +40,7 @@ TEST_P(answered, without_launching)
     check_case(GetParam());
 }
 
+// clang-format off
 const e2e_case answered_cases[] = {
     {"no_arguments", {}, {}, 1, "", std::nullopt, std::nullopt, usage_text},
     {"lone_help", {"--help"}, {}, 0, "", std::nullopt, std::nullopt, usage_text},
@@ -50,6 +50,7 @@ const e2e_case answered_cases[] = {
     {"version_before_expression", {"--version", "-e", "x"}, {}, 0, "", strings{"--version", "-e", "x"}},
     {"file_named_help", {"s", "--help"}, {}, 0, "", strings{"--file=s", "--args", "--help"}},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(cases, answered, ::testing::ValuesIn(answered_cases), case_name());
 
@@ -69,6 +70,7 @@ TEST(launch, version_line_follows_the_build_settings)
 }
 
 // The trace, byte for byte: the launcher path and every later entry behind one blank.
+// clang-format off
 const e2e_case traced_cases[] = {
     {"trace_of_a_script", {"--verbose", "task1", "a b", "c"}, {}, 0,
      "running\n  '@L --no-echo --no-restore --file=task1 --args a b c'\n\n",
@@ -80,6 +82,7 @@ const e2e_case traced_cases[] = {
     {"trace_of_an_empty_middle_entry", {"--verbose", "--vanilla", "-e", "", "x"}, {}, 0,
      "running\n  '@L --no-echo --no-restore --vanilla -e  --args x'\n\n", strings{"--vanilla", "-e", "", "--args", "x"}},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(traces, answered, ::testing::ValuesIn(traced_cases), case_name());
 
@@ -99,7 +102,8 @@ TEST(launch, verbose_changes_nothing_but_the_trace)
 }
 
 // Runs with VESKHOME=`home` (or without it) and the stand-in's report path.
-run_result run_with_home(const std::optional<std::string>& home, const strings& args, const runtime_home& report_home)
+run_result run_with_home(const std::optional<std::string>& home, const strings& args,
+                         const runtime_home& report_home)
 {
     strings env = {"STANDIN_REPORT=" + report_home.report()};
     if (home) {
@@ -120,7 +124,8 @@ TEST_P(default_home, is_used_when_veskhome_is_unset_or_empty)
     const run_result r = run_with_home(GetParam(), {"--verbose", "task1"}, report_home);
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "running\n  '/usr/lib64/VESK/bin/VESK --no-echo --no-restore --file=task1'\n\n" + exec_error(ENOENT));
+    EXPECT_EQ(r.err, "running\n  '/usr/lib64/VESK/bin/VESK --no-echo --no-restore --file=task1'\n\n" +
+                         exec_error(ENOENT));
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, default_home, ::testing::Values(std::nullopt, std::string()));
@@ -172,12 +177,14 @@ TEST_P(long_home, is_refused)
     EXPECT_FALSE(r.launched.has_value());
 }
 
+// clang-format off
 const long_home_case long_home_cases[] = {
     {"with_a_script", {"--verbose", "s"}, 1, "", "impossibly long path for VESKHOME\n"},
     {"with_help", {"--help"}, 1, "", "impossibly long path for VESKHOME\n"},
     {"with_version", {"--version"}, 1, "", "impossibly long path for VESKHOME\n"},
     {"with_no_arguments", {}, 1, usage_text, ""},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(cases, long_home, ::testing::ValuesIn(long_home_cases), case_name());
 
@@ -189,7 +196,8 @@ TEST(launch, launcher_path_of_4096_characters_is_tried)
     const std::string home = home_of_length(4096 - 9);
     const run_result r = run_with_home(home, {"--verbose", "s"}, report_home);
     EXPECT_EQ(r.status, 255);
-    EXPECT_EQ(r.err, "running\n  '" + home + "/bin/VESK --no-echo --no-restore --file=s'\n\n" + exec_error(ENAMETOOLONG));
+    EXPECT_EQ(r.err, "running\n  '" + home + "/bin/VESK --no-echo --no-restore --file=s'\n\n" +
+                         exec_error(ENAMETOOLONG));
 }
 
 } // namespace

@@ -13,6 +13,7 @@ TEST_P(split, launches_as_if_given_separately)
     check_case(GetParam());
 }
 
+// clang-format off
 const e2e_case split_cases[] = {
     {"two_options_then_file", {"--vanilla --verbose", "s"}, {}, 0,
      "running\n  '@L --no-echo --no-restore --vanilla --file=s'\n\n", strings{"--vanilla", "--file=s"}},
@@ -47,6 +48,7 @@ const e2e_case split_cases[] = {
     {"split_ending_in_e", {"--vanilla -e"}, {}, 1, "-e not followed by an expression\n"},
     {"lone_help_with_blank_is_not_split", {"--help "}, {}, 1, "file name is missing\n"},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(cases, split, ::testing::ValuesIn(split_cases), case_name());
 
@@ -96,6 +98,7 @@ TEST_P(shebang, script_runs_through_the_kernel)
     expect_environment(r.launched->env, base_env(home), c.packages, std::nullopt);
 }
 
+// clang-format off
 const shebang_case shebang_cases[] = {
     {"options_on_the_line", "@V --vanilla --verbose --default-packages=a,b", {"--vanilla"}, "a,b",
      "setting 'VESK_DEFAULT_PACKAGES=a,b'\n"},
@@ -104,6 +107,7 @@ const shebang_case shebang_cases[] = {
     // Saved with CRLF line ends: the carriage return stays on the last option.
     {"crlf_line_end", "@V --verbose --vanilla\r", {"--vanilla\r"}, std::nullopt, ""},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(cases, shebang, ::testing::ValuesIn(shebang_cases), case_name());
 

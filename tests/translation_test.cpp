@@ -14,6 +14,7 @@ TEST_P(translation, launches_exactly)
     check_case(GetParam());
 }
 
+// clang-format off
 const e2e_case translation_cases[] = {
     // A script file and its arguments.
     {"file_alone", {"task1"}, {}, 0, "", strings{"--file=task1"}},
@@ -75,6 +76,7 @@ const e2e_case translation_cases[] = {
     {"launcher_status_7", {"s"}, {"STANDIN_STATUS=7"}, 7, "", strings{"--file=s"}},
     {"launcher_status_255", {"s"}, {"STANDIN_STATUS=255"}, 255, "", strings{"--file=s"}},
 };
+// clang-format on
 
 // The expected trace names the home, which each case makes anew: "@L" stands for its launcher.
 INSTANTIATE_TEST_SUITE_P(cases, translation, ::testing::ValuesIn(translation_cases), case_name());
@@ -89,6 +91,7 @@ TEST_P(translation_error, ends_with_its_message)
 const std::string long_name_4097(4097, 'f');
 const std::string packages_1001 = packages_1000 + "p";
 
+// clang-format off
 const e2e_case translation_errors[] = {
     {"e_as_last_argument", {"-e"}, {}, 1, "-e not followed by an expression\n"},
     {"e_as_last_after_option", {"--vanilla", "-e"}, {}, 1, "-e not followed by an expression\n"},
@@ -107,6 +110,7 @@ const e2e_case translation_errors[] = {
     {"verbose_setting_then_long_package_option", {"--verbose", "--default-packages=a", packages_1001, "s"}, {}, 1,
      "setting 'VESK_DEFAULT_PACKAGES=a'\nunable to set VESK_DEFAULT_PACKAGES\n"},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(cases, translation_error, ::testing::ValuesIn(translation_errors), case_name());
 

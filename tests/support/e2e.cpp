@@ -24,7 +24,8 @@ bool has_name(const std::string& entry, const std::string& name)
     return entry.compare(0, name.size() + 1, name + "=") == 0;
 }
 
-void expect_variable(const strings& received, const std::string& name, const std::optional<std::string>& value)
+void expect_variable(const strings& received, const std::string& name,
+                     const std::optional<std::string>& value)
 {
     strings found;
     for (const std::string& entry : received) {
@@ -86,7 +87,8 @@ void check_case(const e2e_case& c, const std::string& binary, const std::optiona
     }
     ASSERT_TRUE(r.launched.has_value()) << "the launcher was not started";
     const strings expected = launcher_vector(home.launcher(), *c.launched);
-    EXPECT_EQ(r.launched->argv, expected) << "  got " << show(r.launched->argv) << "\n  want " << show(expected);
+    EXPECT_EQ(r.launched->argv, expected)
+        << "  got " << show(r.launched->argv) << "\n  want " << show(expected);
     expect_environment(r.launched->env, env, c.packages, arch);
 }
 

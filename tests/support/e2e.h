@@ -11,13 +11,13 @@
 
 struct e2e_case {
     const char* name;
-    strings args;                // after the program name
-    strings env = {};            // besides VESKHOME and STANDIN_REPORT, which come first
-    int status = 0;              // the stand-in exits 0 unless STANDIN_STATUS says otherwise
-    std::string err = "";        // exact standard error; "@L" stands for the launcher path
-    std::optional<strings> launched = std::nullopt; // entries after --no-echo --no-restore
+    strings args;         // after the program name
+    strings env = {};     // besides VESKHOME and STANDIN_REPORT, which come first
+    int status = 0;       // the stand-in exits 0 unless STANDIN_STATUS says otherwise
+    std::string err = ""; // exact standard error; "@L" stands for the launcher path
+    std::optional<strings> launched = std::nullopt;     // entries after --no-echo --no-restore
     std::optional<std::string> packages = std::nullopt; // VESK_DEFAULT_PACKAGES the launcher sees
-    std::string out = "";        // exact standard output
+    std::string out = "";                               // exact standard output
 };
 
 inline std::ostream& operator<<(std::ostream& os, const e2e_case& c)
@@ -34,8 +34,7 @@ run_result run_veskrun(const runtime_home& home, const strings& args, const stri
 // The launcher's environment is `given` with VESK_DEFAULT_PACKAGES and VESK_ARCH as expected
 // (absent, or present once with that value) and every other entry unchanged and in order.
 void expect_environment(const strings& received, const strings& given,
-                        const std::optional<std::string>& packages,
-                        const std::optional<std::string>& arch);
+                        const std::optional<std::string>& packages, const std::optional<std::string>& arch);
 
 // `text` with every "@L" replaced by the home's launcher path, for expected traces.
 std::string with_launcher(std::string text, const runtime_home& home);

@@ -224,7 +224,8 @@ std::optional<launch_report> read_report(const std::string& path)
 scratch_dir::scratch_dir()
 {
     const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/veskrun-test.XXXXXX";
+    std::string pattern =
+        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/veskrun-test.XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) {
         die("mkdtemp");
     }
@@ -234,7 +235,8 @@ scratch_dir::scratch_dir()
 scratch_dir::~scratch_dir()
 {
     std::error_code ignored;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                 ignored);
     std::filesystem::remove_all(path_, ignored);
 }
 

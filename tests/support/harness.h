@@ -25,9 +25,9 @@ struct run_result {
 };
 
 struct run_options {
-    std::string report_path;   // read (and removed beforehand) when not empty
-    long stack_limit = 0;      // soft RLIMIT_STACK for the child when positive
-    std::string stdin_text;    // nothing: /dev/null
+    std::string report_path; // read (and removed beforehand) when not empty
+    long stack_limit = 0;    // soft RLIMIT_STACK for the child when positive
+    std::string stdin_text;  // nothing: /dev/null
 };
 
 // Starts `path` with exactly `argv` (entry 0 included) and `env`; never the caller's own.
