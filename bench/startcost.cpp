@@ -60,31 +60,50 @@ std::vector<char*> c_vector(const strings& items)
     return vector;
 }
 
+// Output of every start goes to /dev/null; one set of actions serves them all.
+class quiet_spawner {
+  public:
+    quiet_spawner()
+    {
+        posix_spawn_file_actions_init(&actions_);
+        posix_spawn_file_actions_addopen(&actions_, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions_, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    }
+    quiet_spawner(const quiet_spawner&) = delete;
+    quiet_spawner& operator=(const quiet_spawner&) = delete;
+    ~quiet_spawner() { posix_spawn_file_actions_destroy(&actions_); }
+
+    // Runs path to its end; returns its wait status, or -1 when it could not be started.
+    int run(const std::string& path, std::vector<char*>& argv, std::vector<char*>& envp)
+    {
+        pid_t pid = 0;
+        if (posix_spawn(&pid, path.c_str(), &actions_, nullptr, argv.data(), envp.data()) != 0) {
+            return -1;
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return status;
+    }
+
+  private:
+    posix_spawn_file_actions_t actions_;
+};
+
 // Starts the subject `count` times, one after another; returns seconds per start.
 double time_starts(const subject& s, const strings& env, int count)
 {
     std::vector<char*> argv = c_vector(s.argv);
     std::vector<char*> envp = c_vector(env);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    quiet_spawner spawner;
     const auto begin = std::chrono::steady_clock::now();
     for (int i = 0; i < count; ++i) {
-        pid_t pid = 0;
-        if (posix_spawn(&pid, s.path.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) {
-            std::fprintf(stderr, "startcost: cannot start %s\n", s.path.c_str());
-            std::exit(1);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        const int status = spawner.run(s.path, argv, envp);
+        if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             std::fprintf(stderr, "startcost: %s failed (status %d)\n", s.name.c_str(), status);
             std::exit(1);
         }
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - begin;
-    posix_spawn_file_actions_destroy(&actions);
     return elapsed.count() / count;
 }
 
@@ -150,18 +169,10 @@ long callgrind_total(const subject& s, const strings& env, bool failure_report_o
     }
     argv.push_back(s.path);
     argv.insert(argv.end(), s.argv.begin() + 1, s.argv.end());
-    const subject run = {"valgrind", argv[0], argv, ""};
-    std::vector<char*> c_argv = c_vector(run.argv);
+    std::vector<char*> c_argv = c_vector(argv);
     std::vector<char*> envp = c_vector(env);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
     long total = -1;
-    if (posix_spawn(&pid, run.path.c_str(), &actions, nullptr, c_argv.data(), envp.data()) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
+    if (quiet_spawner().run(argv[0], c_argv, envp) != -1) {
         std::ifstream in(out);
         for (std::string line; std::getline(in, line);) {
             if (line.rfind("totals:", 0) == 0) {
@@ -169,7 +180,6 @@ long callgrind_total(const subject& s, const strings& env, bool failure_report_o
             }
         }
     }
-    posix_spawn_file_actions_destroy(&actions);
     std::remove(out);
     return total;
 }

@@ -7,11 +7,6 @@
 
 namespace {
 
-#ifdef VESKRUN_TEST_SANITIZED
-constexpr bool sanitized = true;
-#else
-constexpr bool sanitized = false;
-#endif
 #ifdef VESKRUN_TEST_STATIC
 constexpr bool static_build = true;
 #else

@@ -9,11 +9,6 @@
 
 namespace {
 
-#ifdef VESKRUN_TEST_SANITIZED
-constexpr bool sanitized = true;
-#else
-constexpr bool sanitized = false;
-#endif
 
 constexpr char malloc_failure[] = "malloc failure\n";
 constexpr char refused[] = "unable to set VESK_DEFAULT_PACKAGES\n";

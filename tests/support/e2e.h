@@ -9,6 +9,13 @@
 
 #include "harness.h"
 
+// Builds under the sanitizers bring their own run-time libraries and malloc.
+#ifdef VESKRUN_TEST_SANITIZED
+inline constexpr bool sanitized = true;
+#else
+inline constexpr bool sanitized = false;
+#endif
+
 struct e2e_case {
     const char* name;
     strings args;         // after the program name
