@@ -1,10 +1,11 @@
 #!/bin/sh
 # Installs a build tree into a scratch prefix, plainly and with DESTDIR, and runs the installed
 # Veskrun against the installed stand-in home.
-# Usage: install_test.sh BUILD_DIR SCRATCH_DIR LEVEL
+# Usage: install_test.sh BUILD_DIR LEVEL
 set -eu
-build=$1 scratch=$2 level=$3
-rm -rf "$scratch"
+build=$1 level=$2
+scratch=$(mktemp -d) # outside the build tree, which holds no other Veskrun
+trap 'rm -rf "$scratch"' EXIT
 fail() { echo "install test: $*" >&2; exit 1; }
 
 check_tree() { # ROOT: an installed prefix

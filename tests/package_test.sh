@@ -1,11 +1,11 @@
 #!/bin/sh
 # Builds the Debian packages of a build tree, checks their control fields and contents, unpacks
 # each into a scratch root and runs the Veskrun inside it against the packaged stand-in.
-# Usage: package_test.sh BUILD_DIR SCRATCH_DIR
+# Usage: package_test.sh BUILD_DIR
 set -eu
-build=$1 scratch=$2
-rm -rf "$scratch"
-mkdir -p "$scratch"
+build=$1
+scratch=$(mktemp -d) # outside the build tree, which holds no other Veskrun
+trap 'rm -rf "$scratch"' EXIT
 fail() { echo "package test: $*" >&2; exit 1; }
 
 has_v3() {
