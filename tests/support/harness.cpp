@@ -32,18 +32,13 @@ std::vector<char*> c_vector(const strings& items)
     return vector;
 }
 
-// Reads both pipes to their end, feeding `input` to the third, without deadlocking.
-void pump(int out_fd, int err_fd, int in_fd, const std::string& input, std::string& out, std::string& err)
+// Reads both pipes to their end without deadlocking on either.
+void pump(int out_fd, int err_fd, std::string& out, std::string& err)
 {
-    std::size_t fed = 0;
-    if (input.empty() && in_fd >= 0) {
-        close(in_fd);
-        in_fd = -1;
-    }
     char buffer[65536];
     while (out_fd >= 0 || err_fd >= 0) {
-        pollfd fds[3] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}, {in_fd, POLLOUT, 0}};
-        if (poll(fds, 3, -1) < 0) {
+        pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0) {
             if (errno == EINTR) {
                 continue;
             }
@@ -61,19 +56,6 @@ void pump(int out_fd, int err_fd, int in_fd, const std::string& input, std::stri
                 (i == 0 ? out_fd : err_fd) = -1;
             }
         }
-        if (in_fd >= 0 && fds[2].revents != 0) {
-            const ssize_t n = write(in_fd, input.data() + fed, input.size() - fed);
-            if (n > 0) {
-                fed += static_cast<std::size_t>(n);
-            }
-            if (n < 0 || fed == input.size()) {
-                close(in_fd);
-                in_fd = -1;
-            }
-        }
-    }
-    if (in_fd >= 0) {
-        close(in_fd);
     }
 }
 
@@ -90,10 +72,9 @@ run_result run_program(const std::string& path, const strings& argv, const strin
 
     int out_pipe[2];
     int err_pipe[2];
-    int in_pipe[2];
     int exec_pipe[2]; // carries errno when execve fails in the child
     if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0 ||
-        pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(exec_pipe, O_CLOEXEC) != 0) {
+        pipe2(exec_pipe, O_CLOEXEC) != 0) {
         die("pipe2");
     }
     const pid_t pid = fork();
@@ -102,7 +83,8 @@ run_result run_program(const std::string& path, const strings& argv, const strin
     }
     if (pid == 0) {
         signal(SIGPIPE, SIG_DFL);
-        dup2(in_pipe[0], STDIN_FILENO);
+        const int null_fd = open("/dev/null", O_RDONLY);
+        dup2(null_fd, STDIN_FILENO);
         dup2(out_pipe[1], STDOUT_FILENO);
         dup2(err_pipe[1], STDERR_FILENO);
         if (options.stack_limit > 0) {
@@ -122,11 +104,10 @@ run_result run_program(const std::string& path, const strings& argv, const strin
     }
     close(out_pipe[1]);
     close(err_pipe[1]);
-    close(in_pipe[0]);
     close(exec_pipe[1]);
 
     run_result result;
-    pump(out_pipe[0], err_pipe[0], in_pipe[1], options.stdin_text, result.out, result.err);
+    pump(out_pipe[0], err_pipe[0], result.out, result.err);
     int error = 0;
     if (read(exec_pipe[0], &error, sizeof error) == static_cast<ssize_t>(sizeof error)) {
         result.exec_errno = error;

@@ -27,10 +27,10 @@ struct run_result {
 struct run_options {
     std::string report_path; // read (and removed beforehand) when not empty
     long stack_limit = 0;    // soft RLIMIT_STACK for the child when positive
-    std::string stdin_text;  // nothing: /dev/null
 };
 
-// Starts `path` with exactly `argv` (entry 0 included) and `env`; never the caller's own.
+// Starts `path` with exactly `argv` (entry 0 included) and `env`, never the caller's own, with
+// standard input from /dev/null.
 run_result run_program(const std::string& path, const strings& argv, const strings& env,
                        const run_options& options = {});
 
@@ -68,7 +68,6 @@ struct test_paths {
     std::string standin;          // the stand-in launcher
     std::string fault_library;    // the allocation-failure interposer
     std::string level;            // x86-64-v2 or x86-64-v3
-    std::string source_dir;
     std::string build_dir;
 };
 const test_paths& paths();

@@ -67,10 +67,9 @@ int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     const std::pair<const char*, std::string*> options[] = {
-        {"--veskrun=", &the_paths.veskrun},     {"--archtest-veskrun=", &the_paths.archtest_veskrun},
-        {"--standin=", &the_paths.standin},     {"--fault-library=", &the_paths.fault_library},
-        {"--level=", &the_paths.level},         {"--source-dir=", &the_paths.source_dir},
-        {"--build-dir=", &the_paths.build_dir},
+        {"--veskrun=", &the_paths.veskrun}, {"--archtest-veskrun=", &the_paths.archtest_veskrun},
+        {"--standin=", &the_paths.standin}, {"--fault-library=", &the_paths.fault_library},
+        {"--level=", &the_paths.level},     {"--build-dir=", &the_paths.build_dir},
     };
     for (int i = 1; i < argc; ++i) {
         bool known = false;
