@@ -1,7 +1,6 @@
 #include "environment_defaults.h"
 
 #include <cstdlib>
-#include <cstring>
 
 #include "config.h"
 #include "launcher_contract.h"
@@ -28,14 +27,12 @@ void take_script_packages(launch_state& state)
     if (value == nullptr) {
         return;
     }
-    const std::size_t name_length = sizeof packages_variable - 1;
+    const std::size_t prefix_length = sizeof packages_assignment - 1;
     const std::size_t value_length = bounded_length(value, max_package_assignment);
-    if (name_length + 1 + value_length > max_package_assignment) {
+    if (prefix_length + value_length > max_package_assignment) {
         return; // too long: skipped without a word
     }
-    std::memcpy(state.package_setting, packages_variable, name_length);
-    state.package_setting[name_length] = '=';
-    std::memcpy(state.package_setting + name_length + 1, value, value_length + 1);
+    join(state.package_setting, packages_assignment, prefix_length, value, value_length);
     putenv(state.package_setting);
 }
 

@@ -10,4 +10,5 @@ inline constexpr char file_option_prefix[] = "--file=";
 inline constexpr char script_args_marker[] = "--args";
 
 inline constexpr char packages_variable[] = "VESK_DEFAULT_PACKAGES";
+inline constexpr char packages_assignment[] = "VESK_DEFAULT_PACKAGES="; // its assignments begin so
 inline constexpr char arch_variable[] = "VESK_ARCH";

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <unistd.h>
 
 #include "config.h"
@@ -40,8 +39,7 @@ const char* settle_launcher_path()
     if (length > room) {
         return long_home_message;
     }
-    std::memcpy(state.launcher_path, home, length);
-    std::memcpy(state.launcher_path + length, launcher_suffix, sizeof launcher_suffix);
+    join(state.launcher_path, home, length, launcher_suffix, sizeof launcher_suffix - 1);
     return nullptr;
 }
 

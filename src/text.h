@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 
 inline std::size_t text_length(const char* text)
 {
@@ -22,6 +23,15 @@ inline std::size_t bounded_length(const char* text, std::size_t limit)
         ++length;
     }
     return length;
+}
+
+// Writes `first` and then `second` with its terminator into `out`; the caller has checked that
+// first_length + second_length + 1 bytes fit.
+inline void join(char* out, const char* first, std::size_t first_length, const char* second,
+                 std::size_t second_length)
+{
+    std::memcpy(out, first, first_length);
+    std::memcpy(out + first_length, second, second_length + 1);
 }
 
 inline bool equals(const char* text, const char* other)

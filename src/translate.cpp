@@ -1,7 +1,6 @@
 #include "translate.h"
 
 #include <cstdlib>
-#include <cstring>
 
 #include "launcher_contract.h"
 #include "report.h"
@@ -17,7 +16,7 @@ constexpr char expression_option[] = "-e";
 constexpr std::size_t max_file_name = file_option_size - sizeof file_option_prefix; // 4096
 constexpr std::size_t max_packages_option = 1000; // the whole argument, prefix included
 
-static_assert(sizeof packages_variable + 1 + max_packages_option - (sizeof packages_option - 1) <=
+static_assert(sizeof packages_assignment + max_packages_option - (sizeof packages_option - 1) <=
                   package_setting_size,
               "the longest package option must fit package_setting");
 
@@ -29,13 +28,10 @@ const char* set_package_list(launch_state& state, const char* argument)
     if (length > max_packages_option) {
         return package_setting_message;
     }
-    // "VESK_DEFAULT_PACKAGES=" and the list after the option's own "=", terminator included.
-    const std::size_t name_length = sizeof packages_variable - 1;
+    // "VESK_DEFAULT_PACKAGES=" and the list after the option's own "=".
     const std::size_t prefix_length = sizeof packages_option - 1;
-    std::memcpy(state.package_setting, packages_variable, name_length);
-    state.package_setting[name_length] = '=';
-    std::memcpy(state.package_setting + name_length + 1, argument + prefix_length,
-                length - prefix_length + 1);
+    join(state.package_setting, packages_assignment, sizeof packages_assignment - 1, argument + prefix_length,
+         length - prefix_length);
     if (state.verbose) {
         print_setting(state.package_setting);
     }
@@ -64,8 +60,7 @@ const char* set_script_file(launch_state& state, const char* name)
     if (length > max_file_name) {
         return long_file_message;
     }
-    std::memcpy(state.file_option, file_option_prefix, sizeof file_option_prefix - 1);
-    std::memcpy(state.file_option + sizeof file_option_prefix - 1, name, length + 1);
+    join(state.file_option, file_option_prefix, sizeof file_option_prefix - 1, name, length);
     state.launch_vector[state.launch_count++] = state.file_option;
     return nullptr;
 }

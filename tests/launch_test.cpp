@@ -84,12 +84,22 @@ const e2e_case traced_cases[] = {
 };
 // clang-format on
 
-INSTANTIATE_TEST_SUITE_P(traces, answered, ::testing::ValuesIn(traced_cases), case_name());
+class traced : public ::testing::TestWithParam<e2e_case> {};
 
-// Every case above again with --verbose in front: the launch is the same, plus a trace.
+TEST_P(traced, writes_the_trace_and_launches)
+{
+    check_case(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, traced, ::testing::ValuesIn(traced_cases), case_name());
+
+// Every launching case above again with --verbose in front: the same launch, plus a trace.
 TEST(launch, verbose_changes_nothing_but_the_trace)
 {
-    for (const e2e_case& c : {answered_cases[3], answered_cases[4]}) {
+    for (const e2e_case& c : answered_cases) {
+        if (!c.launched) {
+            continue;
+        }
         e2e_case traced = c;
         traced.args.insert(traced.args.begin(), "--verbose");
         traced.err = "running\n  '@L --no-echo --no-restore";
