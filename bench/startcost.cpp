@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start cost: what a front-end adds to the start of the runtime's launcher, measured side by
 // side in one run. Every subject execs the stand-in launcher with the same final vector:
 //
@@ -31,6 +32,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "c_vector.h"
+
 namespace {
 
 using strings = std::vector<std::string>;
@@ -50,15 +53,6 @@ struct options {
     bool instructions = true;
 };
 
-std::vector<char*> c_vector(const strings& items)
-{
-    std::vector<char*> vector;
-    for (const std::string& item : items) {
-        vector.push_back(const_cast<char*>(item.c_str()));
-    }
-    vector.push_back(nullptr);
-    return vector;
-}
 
 // Output of every start goes to /dev/null; one set of actions serves them all.
 class quiet_spawner {

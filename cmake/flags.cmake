@@ -1,4 +1,20 @@
-# Compiler and linker flags shared by everything the project builds.
+# SPDX-License-Identifier: MIT
+# Compiler and linker flags shared by everything the project builds, and the processor levels.
+
+include(CheckCXXCompilerFlag)
+
+# The target's processor, as the compiler reports it (not the host's): "x86_64", "aarch64", ...
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} ${CMAKE_CXX_COMPILER_ARG1} -dumpmachine
+    OUTPUT_VARIABLE VESKRUN_TARGET_TRIPLE OUTPUT_STRIP_TRAILING_WHITESPACE)
+string(REGEX REPLACE "-.*" "" VESKRUN_TARGET_PROCESSOR "${VESKRUN_TARGET_TRIPLE}")
+if(VESKRUN_TARGET_PROCESSOR STREQUAL "")
+    set(VESKRUN_TARGET_PROCESSOR ${CMAKE_SYSTEM_PROCESSOR})
+endif()
+if(VESKRUN_TARGET_PROCESSOR STREQUAL "x86_64")
+    set(VESKRUN_X86_64 ON)
+else()
+    set(VESKRUN_X86_64 OFF)
+endif()
 
 # veskrun_warnings: the warning set, errors under VESKRUN_WERROR.
 add_library(veskrun_warnings INTERFACE)
@@ -12,10 +28,17 @@ add_library(veskrun_lean INTERFACE)
 target_compile_options(veskrun_lean INTERFACE $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti>)
 target_link_options(veskrun_lean INTERFACE -Wl,--as-needed)
 
-# veskrun_hardening: the protections distributions build programs with.
+# veskrun_hardening: the protections distributions build programs with, each where the target
+# has it: control-flow protection is x86's landing pads or aarch64's branch protection.
 add_library(veskrun_hardening INTERFACE)
-target_compile_options(veskrun_hardening INTERFACE
-    -fPIE -fstack-protector-strong -fstack-clash-protection -fcf-protection)
+target_compile_options(veskrun_hardening INTERFACE -fPIE -fstack-protector-strong)
+foreach(flag -fstack-clash-protection -fcf-protection -mbranch-protection=standard)
+    string(MAKE_C_IDENTIFIER "VESKRUN_HAS${flag}" has_flag)
+    check_cxx_compiler_flag(${flag} ${has_flag})
+    if(${has_flag})
+        target_compile_options(veskrun_hardening INTERFACE ${flag})
+    endif()
+endforeach()
 if(NOT VESKRUN_SANITIZE)
     # Fortification needs optimisation and is redundant under the sanitizers.
     target_compile_options(veskrun_hardening INTERFACE
@@ -39,5 +62,33 @@ if(VESKRUN_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
-# The processor levels Veskrun is built for; each gets an executable of its own.
-set(VESKRUN_LEVELS x86-64-v2 x86-64-v3)
+# The processor levels Veskrun is built for; each gets an executable of its own,
+# <build>/<level>/Veskrun. On x86-64 a level is an -march value; on any other target there is
+# one level, the toolchain's default target, named after the processor ("aarch64").
+if(VESKRUN_X86_64)
+    set(VESKRUN_KNOWN_LEVELS x86-64 x86-64-v2 x86-64-v3)
+    set(default_levels x86-64-v2 x86-64-v3)
+else()
+    set(VESKRUN_KNOWN_LEVELS ${VESKRUN_TARGET_PROCESSOR})
+    set(default_levels ${VESKRUN_TARGET_PROCESSOR})
+endif()
+set(VESKRUN_LEVELS "${default_levels}" CACHE STRING "Processor levels to build Veskrun for, each as <build>/<level>/Veskrun")
+if(VESKRUN_LEVELS STREQUAL "")
+    message(FATAL_ERROR "VESKRUN_LEVELS is empty; choose from: ${VESKRUN_KNOWN_LEVELS}")
+endif()
+foreach(level IN LISTS VESKRUN_LEVELS)
+    if(NOT level IN_LIST VESKRUN_KNOWN_LEVELS)
+        message(FATAL_ERROR "VESKRUN_LEVELS: unknown level \"${level}\" for a ${VESKRUN_TARGET_PROCESSOR} "
+                            "target; choose from: ${VESKRUN_KNOWN_LEVELS}")
+    endif()
+endforeach()
+list(GET VESKRUN_LEVELS 0 VESKRUN_FIRST_LEVEL)
+
+# True when LEVEL asks more of the processor than the target's baseline does.
+function(veskrun_level_above_baseline level out_var)
+    if(VESKRUN_X86_64 AND NOT level STREQUAL "x86-64")
+        set(${out_var} ON PARENT_SCOPE)
+    else()
+        set(${out_var} OFF PARENT_SCOPE)
+    endif()
+endfunction()

@@ -10,7 +10,7 @@
 
 include(GNUInstallDirs)
 
-set(VESKRUN_INSTALL_LEVEL x86-64-v2 CACHE STRING "Processor level that `cmake --install` installs")
+set(VESKRUN_INSTALL_LEVEL ${VESKRUN_FIRST_LEVEL} CACHE STRING "Processor level that `cmake --install` installs")
 set_property(CACHE VESKRUN_INSTALL_LEVEL PROPERTY STRINGS ${VESKRUN_LEVELS})
 if(NOT VESKRUN_INSTALL_LEVEL IN_LIST VESKRUN_LEVELS)
     message(FATAL_ERROR "VESKRUN_INSTALL_LEVEL must be one of: ${VESKRUN_LEVELS}")
@@ -24,6 +24,7 @@ add_custom_command(OUTPUT ${VESKRUN_MANUAL}
     DEPENDS ${PROJECT_SOURCE_DIR}/doc/Veskrun.1
     VERBATIM)
 add_custom_target(manual ALL DEPENDS ${VESKRUN_MANUAL})
+set(VESKRUN_MANUAL_PAGE ${PROJECT_SOURCE_DIR}/doc/Veskrun.1)
 
 set(VESKRUN_DRY_RUN_HOME ${CMAKE_INSTALL_LIBEXECDIR}/veskrun/dry-run)
 foreach(level IN LISTS VESKRUN_LEVELS)

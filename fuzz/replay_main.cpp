@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: MIT
 // Runs a fuzz target over saved inputs, without libFuzzer: every build replays the seed corpus
-// and every input that ever failed. Arguments are files or directories of files.
+// and every input that ever failed. Arguments are files or directories of files; a directory's
+// README says what its inputs are and is none of them.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -28,7 +30,7 @@ int main(int argc, char** argv)
         const std::filesystem::path path(argv[i]);
         if (std::filesystem::is_directory(path)) {
             for (const auto& entry : std::filesystem::directory_iterator(path)) {
-                if (entry.is_regular_file()) {
+                if (entry.is_regular_file() && entry.path().filename() != "README") {
                     replay(entry.path());
                     ++count;
                 }

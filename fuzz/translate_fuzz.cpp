@@ -9,7 +9,7 @@
 #include "fuzz_support.h"
 #include "launch_state.h"
 #include "launcher_contract.h"
-#include "texts.h"
+#include "messages.h"
 #include "translate.h"
 
 namespace {

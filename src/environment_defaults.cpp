@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: MIT
 #include "environment_defaults.h"
 
 #include <cstdlib>
 
 #include "config.h"
+#include "environment.h"
 #include "launcher_contract.h"
 #include "text.h"
 
@@ -15,10 +17,11 @@ constexpr char legacy_variable[] = "VESK_SCRIPT_LEGACY";
 constexpr std::size_t max_package_assignment = package_setting_size - 1;
 
 // putenv keeps these pointers, so they are writable arrays with static storage rather than
-// literals. Both are fixed when building; arch_setting's size is checked there too.
+// literals. Both are fixed when building, where the configuration also refuses a BUILD_ARCH
+// too long for one assignment.
 char legacy_setting[] = "VESK_DEFAULT_PACKAGES=" LEGACY_DEFAULT_PACKAGES;
 char arch_setting[] = "VESK_ARCH=/" BUILD_ARCH;
-static_assert(sizeof arch_setting <= arch_setting_size, "BUILD_ARCH is too long for VESK_ARCH");
+static_assert(sizeof arch_setting - 1 <= VESKRUN_ASSIGNMENT_MAX, "BUILD_ARCH is too long for VESK_ARCH");
 constexpr bool build_names_arch = sizeof BUILD_ARCH > 1;
 
 void take_script_packages(launch_state& state)
@@ -33,7 +36,7 @@ void take_script_packages(launch_state& state)
         return; // too long: skipped without a word
     }
     join(state.package_setting, packages_assignment, prefix_length, value, value_length);
-    putenv(state.package_setting);
+    put_only_entry(state.package_setting, sizeof packages_variable - 1); // a refusal is ignored
 }
 
 bool legacy_mode()

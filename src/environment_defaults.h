@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The package list and architecture the runtime starts with, when the command line leaves
 // them open. The package list comes from the first of these that applies:
 //

@@ -1,14 +1,20 @@
+// SPDX-License-Identifier: MIT
 // The state of one run, from entry to the exec. Nothing in it is ever freed: the exec or an
 // exit ends the process, and every string the launch vector points to must live until then.
 #pragma once
 
 #include <cstddef>
 
+#include "config.h"
+#include "launcher_contract.h"
+
+// The longest script file name; the launcher path has the same limit.
+inline constexpr std::size_t max_file_name = VESKRUN_LAUNCHER_PATH_MAX;
+
 // Each buffer holds its longest text plus the terminator.
-inline constexpr std::size_t launcher_path_size = 4097;   // home + "/bin/VESK"
-inline constexpr std::size_t file_option_size = 4104;     // "--file=" + a 4096-character name
-inline constexpr std::size_t package_setting_size = 1100; // one VESK_DEFAULT_PACKAGES assignment
-inline constexpr std::size_t arch_setting_size = 1100;    // the VESK_ARCH assignment
+inline constexpr std::size_t launcher_path_size = VESKRUN_LAUNCHER_PATH_MAX + 1; // home + "/bin/VESK"
+inline constexpr std::size_t file_option_size = sizeof file_option_prefix + max_file_name; // "--file=" + name
+inline constexpr std::size_t package_setting_size = VESKRUN_ASSIGNMENT_MAX + 1; // "VESK_DEFAULT_PACKAGES=..."
 
 struct launch_state {
     // The caller's arguments; a split first argument replaces both (split.h).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the runtime's launcher is handed: where it lives under the home, the fixed leading
 // arguments, how a script, expressions and script arguments are spelled, and the
 // variables it reads at start-up.

@@ -1,8 +1,8 @@
+// SPDX-License-Identifier: MIT
 // Veskrun: runs a VESK script or expressions by turning this command line into the command
 // line of the runtime's launcher, <home>/bin/VESK, and exec'ing it. One straight pass; every
 // error ends the process where it is found.
 
-#include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -10,10 +10,11 @@
 #include "environment_defaults.h"
 #include "launch_state.h"
 #include "launcher_contract.h"
+#include "messages.h"
+#include "processor_level.h"
 #include "report.h"
 #include "split.h"
 #include "text.h"
-#include "texts.h"
 #include "translate.h"
 
 namespace {
@@ -27,10 +28,12 @@ static_assert(sizeof DEFAULT_HOME - 1 + sizeof launcher_suffix - 1 < launcher_pa
 // to stays reachable to the very end. Trivial, so it needs no constructor.
 launch_state state;
 
-// <home>/bin/VESK, the home taken as it is: neither made absolute nor normalised.
+// <home>/bin/VESK, the home taken as it is: neither made absolute nor normalised. A setuid,
+// setgid or file-capability Veskrun runs in secure-execution mode, where the caller must not
+// choose the program that gets those privileges: secure_getenv then reads VESKHOME as unset.
 const char* settle_launcher_path()
 {
-    const char* home = std::getenv(home_variable);
+    const char* home = secure_getenv(home_variable);
     if (home == nullptr || home[0] == '\0') {
         home = DEFAULT_HOME;
     }
@@ -54,6 +57,9 @@ void fail_on(const char* error)
 
 int main(int argc, char** argv)
 {
+    // A static build on a processor below its level stops here, before code of that level runs.
+    refuse_a_processor_below_the_level();
+
     // Nothing to run: say how to call us. Nothing has been read or allocated yet.
     if (argc <= 1) {
         print_usage();
@@ -95,6 +101,6 @@ int main(int argc, char** argv)
     }
 
     execv(state.launcher_path, const_cast<char* const*>(state.launch_vector));
-    perror(exec_error_prefix);
+    report_exec_failure();
     return -1;
 }

@@ -1,6 +1,8 @@
-// Everything Veskrun writes: usage, version, the failure line, the "setting" line and the
-// launch trace. Output is written straight to the file descriptors, unbuffered, so nothing
-// is left in a buffer when the exec replaces the process; write errors are ignored.
+// SPDX-License-Identifier: MIT
+// Everything Veskrun writes: usage, version, the failure line, the "setting" line, the launch
+// trace and the exec's failure. Output is written straight to the file descriptors, unbuffered,
+// so nothing is left in a buffer when the exec replaces the process. Write errors are ignored,
+// a reader that has gone away included: they never change how the run ends.
 #pragma once
 
 #include "launch_state.h"
@@ -13,3 +15,5 @@ void print_version();
 void print_setting(const char* assignment);
 // The launcher's command line on standard error, for reading, not for re-use as a command.
 void trace_launch(const launch_state& state);
+// "Veskrun execution error: <the system's text for errno>" on standard error.
+void report_exec_failure();

@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: MIT
 #include "split.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "texts.h"
+#include "messages.h"
 
 namespace {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Splitting a combined first argument. A #! line hands its interpreter everything after the
 // interpreter's name as one argument, so "--vanilla --verbose" arrives as a single word:
 //

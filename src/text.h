@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers for the short strings of a command line. They are inline rather than libc's because
 // every symbol the program imports costs a look-up at start-up (it binds immediately), and
 // the strings they see are a few characters long.

@@ -1,11 +1,13 @@
+// SPDX-License-Identifier: MIT
 #include "translate.h"
 
 #include <cstdlib>
 
+#include "environment.h"
 #include "launcher_contract.h"
 #include "report.h"
 #include "text.h"
-#include "texts.h"
+#include "messages.h"
 
 namespace {
 
@@ -13,15 +15,14 @@ constexpr char verbose_option[] = "--verbose";
 constexpr char packages_option[] = "--default-packages=";
 constexpr char expression_option[] = "-e";
 
-constexpr std::size_t max_file_name = file_option_size - sizeof file_option_prefix; // 4096
 constexpr std::size_t max_packages_option = 1000; // the whole argument, prefix included
 
 static_assert(sizeof packages_assignment + max_packages_option - (sizeof packages_option - 1) <=
                   package_setting_size,
               "the longest package option must fit package_setting");
 
-// --default-packages=LIST: VESK_DEFAULT_PACKAGES=LIST, into the environment now, so a later
-// option of the same kind replaces it in place.
+// --default-packages=LIST: VESK_DEFAULT_PACKAGES=LIST, into the environment now as its only
+// entry of the name, so a later option of the same kind replaces it in place.
 const char* set_package_list(launch_state& state, const char* argument)
 {
     const std::size_t length = bounded_length(argument, max_packages_option + 1);
@@ -35,7 +36,7 @@ const char* set_package_list(launch_state& state, const char* argument)
     if (state.verbose) {
         print_setting(state.package_setting);
     }
-    if (putenv(state.package_setting) != 0) {
+    if (!put_only_entry(state.package_setting, sizeof packages_variable - 1)) {
         return package_setting_message;
     }
     state.packages_set = true;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Turning the caller's arguments into the rest of the launcher's command line:
 //
 //   launcher --no-echo --no-restore [options...] (--file=FILE | -e EXPR [-e EXPR...]) [--args ARGS...]

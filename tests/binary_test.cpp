@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the shipped executable is made of: libc as its only run-time dependency, no static
 // constructors, and the hardening distributions build with, as far as the ELF file shows it.
 #include <regex>
@@ -23,7 +24,7 @@ std::string tool_output(const strings& argv)
 
 std::string readelf(const std::string& option)
 {
-    return tool_output({"/usr/bin/readelf", "-W", option, paths().veskrun});
+    return tool_output({VESKRUN_TEST_READELF, "-W", option, paths().veskrun});
 }
 
 strings matches(const std::string& text, const std::string& pattern)
@@ -54,7 +55,7 @@ TEST(binary, has_no_static_constructors)
     const strings sizes = matches(readelf("-S"), R"(\.init_array\s+INIT_ARRAY\s+\w+\s+\w+\s+(\w+))");
     ASSERT_EQ(sizes.size(), 1U);
     EXPECT_EQ(std::stoul(sizes[0], nullptr, 16), 8U) << "more than one initialiser";
-    const std::string symbols = tool_output({"/usr/bin/nm", paths().veskrun});
+    const std::string symbols = tool_output({VESKRUN_TEST_NM, paths().veskrun});
     EXPECT_EQ(symbols.find("_GLOBAL__sub_I"), std::string::npos) << "a static constructor";
     EXPECT_EQ(symbols.find("_ZNSt"), std::string::npos) << "a standard library symbol";
 }
@@ -67,17 +68,25 @@ TEST(binary, is_hardened)
     EXPECT_NE(dynamic.find("BIND_NOW"), std::string::npos) << "no immediate binding";
     EXPECT_NE(readelf("-l").find("GNU_RELRO"), std::string::npos) << "no RELRO segment";
 
-    const std::string symbols = tool_output(static_build ? strings{"/usr/bin/nm", paths().veskrun}
-                                                         : strings{"/usr/bin/nm", "-D", paths().veskrun});
+    const std::string symbols = tool_output(static_build ? strings{VESKRUN_TEST_NM, paths().veskrun}
+                                                         : strings{VESKRUN_TEST_NM, "-D", paths().veskrun});
     EXPECT_NE(symbols.find("__stack_chk_fail"), std::string::npos) << "no stack protector";
     if (sanitized) {
         return; // the sanitizers' prefix data leads main
     }
-    // -fcf-protection: every function starts with an indirect-branch landing pad. Debian's C
-    // runtime objects carry no CET property note, so the instruction is what can be checked.
+    // Control-flow protection: on x86-64 (-fcf-protection) every function starts with an
+    // indirect-branch landing pad; on aarch64 (-mbranch-protection=standard) with a return
+    // address signature or a branch target mark. Debian's C runtime objects carry no property
+    // note for either, so the instruction is what can be checked.
     const std::string code =
-        tool_output({"/usr/bin/objdump", "-d", "--no-show-raw-insn", "--disassemble=main", paths().veskrun});
-    EXPECT_TRUE(std::regex_search(code, std::regex(R"(<main>:\s*\n\s*\w+:\s*endbr64)"))) << code;
+        tool_output({VESKRUN_TEST_OBJDUMP, "-d", "--no-show-raw-insn", "--disassemble=main", paths().veskrun});
+    const std::string landing = VESKRUN_TEST_PROCESSOR == std::string("x86_64") ? "endbr64"
+                                : VESKRUN_TEST_PROCESSOR == std::string("aarch64") ? "(paciasp|bti)"
+                                                                                   : "";
+    if (landing.empty()) {
+        GTEST_SKIP() << "no control-flow protection is checked on " << VESKRUN_TEST_PROCESSOR;
+    }
+    EXPECT_TRUE(std::regex_search(code, std::regex(R"(<main>:\s*\n\s*\w+:\s*)" + landing))) << code;
 }
 
 // Fortification leaves a mark in the ELF only where a copy cannot be proven in bounds when

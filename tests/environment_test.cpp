@@ -1,109 +1,110 @@
+// SPDX-License-Identifier: MIT
 // The package list and architecture the runtime starts with, in their order of precedence.
-// Every case runs against the shipped build (no BUILD_ARCH) and against a build configured
-// with one, so both architecture rules are seen on every run.
+// Every row runs against the shipped build (no BUILD_ARCH) and against a build configured with
+// one, so both architecture rules are seen on every run.
 #include "e2e.h"
 
 namespace {
 
 constexpr char legacy_packages[] = VESKRUN_TEST_LEGACY_PACKAGES;
-constexpr char test_arch[] = VESKRUN_TEST_BUILD_ARCH;
 
 // The longest VESK_SCRIPT_DEFAULT_PACKAGES value taken: "VESK_DEFAULT_PACKAGES=" + it is 1099.
 const std::string script_list_at_limit(1099 - 22, 's');
 const std::string script_list_past_limit(1099 - 22 + 1, 's');
 
-struct env_case {
-    const char* name;
-    strings env;                         // besides the home and the report path
-    std::optional<std::string> packages; // what VESK_DEFAULT_PACKAGES should be
-    strings args = {"s"};
-    std::optional<std::string> caller_arch = std::nullopt; // VESK_ARCH in the caller's environment
+// Unrelated variables that must pass through untouched, around the row's own.
+strings around(const strings& own)
+{
+    strings env = {"PATH=/usr/bin:/bin", "EMPTY="};
+    env.insert(env.end(), own.begin(), own.end());
+    env.insert(env.end(), {"EQUALS=a=b=c", "VESKX=not ours"});
+    return env;
+}
+
+const strings script = {"s"};
+const strings script_launched = {"--file=s"};
+const strings option = {"--default-packages=opt", "s"};
+// A caller's environment built by hand, with the name twice.
+const strings duplicates = {"VESK_DEFAULT_PACKAGES=first", "BETWEEN=1", "VESK_DEFAULT_PACKAGES=second"};
+
+const std::vector<e2e_case> env_cases = {
+    {.name = "nothing_set", .args = script, .env = around({}), .launched = script_launched},
+    {.name = "option", .args = option, .env = around({}), .launched = script_launched, .packages = "opt"},
+    {.name = "script_packages", .args = script, .env = around({"VESK_SCRIPT_DEFAULT_PACKAGES=abc"}),
+     .launched = script_launched, .packages = "abc"},
+    {.name = "script_packages_empty", .args = script, .env = around({"VESK_SCRIPT_DEFAULT_PACKAGES="}),
+     .launched = script_launched, .packages = ""},
+    {.name = "option_wins_over_script_packages", .args = option, .env = around({"VESK_SCRIPT_DEFAULT_PACKAGES=abc"}),
+     .launched = script_launched, .packages = "opt"},
+    {.name = "script_packages_replace_callers", .args = script,
+     .env = around({"VESK_DEFAULT_PACKAGES=old", "VESK_SCRIPT_DEFAULT_PACKAGES=abc"}), .launched = script_launched,
+     .packages = "abc"},
+    {.name = "script_packages_at_the_limit", .args = script,
+     .env = around({"VESK_SCRIPT_DEFAULT_PACKAGES=" + script_list_at_limit}), .launched = script_launched,
+     .packages = script_list_at_limit},
+    {.name = "script_packages_past_the_limit_keep_callers", .args = script,
+     .env = around({"VESK_DEFAULT_PACKAGES=old", "VESK_SCRIPT_DEFAULT_PACKAGES=" + script_list_past_limit}),
+     .launched = script_launched, .packages = "old"},
+    {.name = "script_packages_past_the_limit_alone", .args = script,
+     .env = around({"VESK_SCRIPT_DEFAULT_PACKAGES=" + script_list_past_limit}), .launched = script_launched},
+    {.name = "callers_packages", .args = script, .env = around({"VESK_DEFAULT_PACKAGES=old"}),
+     .launched = script_launched, .packages = "old"},
+    {.name = "legacy", .args = script, .env = around({"VESK_SCRIPT_LEGACY=yes"}), .launched = script_launched,
+     .packages = legacy_packages},
+    {.name = "legacy_loses_to_callers", .args = script,
+     .env = around({"VESK_SCRIPT_LEGACY=yes", "VESK_DEFAULT_PACKAGES=old"}), .launched = script_launched,
+     .packages = "old"},
+    {.name = "legacy_loses_to_callers_empty_list", .args = script,
+     .env = around({"VESK_DEFAULT_PACKAGES=", "VESK_SCRIPT_LEGACY=yes"}), .launched = script_launched,
+     .packages = ""},
+    {.name = "legacy_loses_to_option", .args = option, .env = around({"VESK_SCRIPT_LEGACY=yes"}),
+     .launched = script_launched, .packages = "opt"},
+    {.name = "legacy_loses_to_script_packages", .args = script,
+     .env = around({"VESK_SCRIPT_LEGACY=yes", "VESK_SCRIPT_DEFAULT_PACKAGES=abc"}), .launched = script_launched,
+     .packages = "abc"},
+    {.name = "legacy_after_overlong_script_packages", .args = script,
+     .env = around({"VESK_SCRIPT_DEFAULT_PACKAGES=" + script_list_past_limit, "VESK_SCRIPT_LEGACY=yes"}),
+     .launched = script_launched, .packages = legacy_packages},
+    {.name = "legacy_upper_case_is_not_legacy", .args = script, .env = around({"VESK_SCRIPT_LEGACY=YES"}),
+     .launched = script_launched},
+    {.name = "legacy_no", .args = script, .env = around({"VESK_SCRIPT_LEGACY=no"}), .launched = script_launched},
+    {.name = "legacy_with_blank_is_not_legacy", .args = script, .env = around({"VESK_SCRIPT_LEGACY=yes "}),
+     .launched = script_launched},
+    {.name = "callers_arch_passes_unchanged", .args = script, .env = around({"VESK_ARCH=/other"}),
+     .launched = script_launched},
+    {.name = "callers_empty_arch_passes_unchanged", .args = script, .env = around({"VESK_ARCH="}),
+     .launched = script_launched},
+    {.name = "option_and_arch_both_arrive", .args = {"--default-packages=a,b", "-e", "x"}, .env = around({}),
+     .launched = strings{"-e", "x"}, .packages = "a,b"},
+    // The defaults write nothing, even under --verbose: the trace is all there is.
+    {.name = "defaults_write_nothing_under_verbose", .args = {"--verbose", "s"},
+     .env = around({"VESK_SCRIPT_DEFAULT_PACKAGES=abc"}), .err = trace_of(script_launched),
+     .launched = script_launched, .packages = "abc"},
+
+    // Whatever Veskrun sets is the one entry of its name, however many the caller had; what it
+    // does not set passes as the caller gave it.
+    {.name = "duplicates_replaced_by_the_option", .args = option, .env = around(duplicates),
+     .launched = script_launched, .packages = "opt"},
+    {.name = "duplicates_replaced_by_each_option", .args = {"--default-packages=a", "--default-packages=b", "s"},
+     .env = around(duplicates), .launched = script_launched, .packages = "b"},
+    {.name = "duplicates_replaced_by_script_packages", .args = script,
+     .env = around({duplicates[0], duplicates[1], duplicates[2], "VESK_SCRIPT_DEFAULT_PACKAGES=abc"}),
+     .launched = script_launched, .packages = "abc"},
+    {.name = "duplicates_pass_when_nothing_is_set", .args = script,
+     .env = around({duplicates[0], duplicates[1], duplicates[2], "VESK_SCRIPT_LEGACY=yes"}),
+     .launched = script_launched, .callers_packages_pass = true},
 };
 
-std::ostream& operator<<(std::ostream& os, const env_case& c)
+std::vector<e2e_case> on(build binary, std::vector<e2e_case> rows)
 {
-    return os << c.name;
-}
-
-// Unrelated variables that must pass through untouched, around the case's own.
-const strings bystanders = {"PATH=/usr/bin:/bin", "EMPTY=", "EQUALS=a=b=c", "VESKX=not ours"};
-
-e2e_case launch_of(const env_case& c)
-{
-    strings env = bystanders;
-    env.insert(env.begin() + 2, c.env.begin(), c.env.end());
-    if (c.caller_arch) {
-        env.push_back("VESK_ARCH=" + *c.caller_arch);
+    for (e2e_case& row : rows) {
+        row.binary = binary;
     }
-    strings launched;
-    for (const std::string& arg : c.args) {
-        if (arg.rfind("--default-packages=", 0) != 0) {
-            launched.push_back(arg == "s" ? "--file=s" : arg);
-        }
-    }
-    return {c.name, c.args, env, 0, "", launched, c.packages};
+    return rows;
 }
 
-class environment_defaults : public ::testing::TestWithParam<env_case> {};
-
-TEST_P(environment_defaults, shipped_build_adds_no_architecture)
-{
-    check_case(launch_of(GetParam()), paths().veskrun, GetParam().caller_arch);
-}
-
-TEST_P(environment_defaults, build_with_an_architecture_adds_it_when_the_caller_has_none)
-{
-    const env_case& c = GetParam();
-    check_case(launch_of(c), paths().archtest_veskrun,
-               c.caller_arch ? *c.caller_arch : std::string("/") + test_arch);
-}
-
-// clang-format off
-const env_case env_cases[] = {
-    {"nothing_set", {}, std::nullopt},
-    {"option", {}, "opt", {"--default-packages=opt", "s"}},
-    {"script_packages", {"VESK_SCRIPT_DEFAULT_PACKAGES=abc"}, "abc"},
-    {"script_packages_empty", {"VESK_SCRIPT_DEFAULT_PACKAGES="}, ""},
-    {"option_wins_over_script_packages", {"VESK_SCRIPT_DEFAULT_PACKAGES=abc"}, "opt", {"--default-packages=opt", "s"}},
-    {"script_packages_replace_callers", {"VESK_DEFAULT_PACKAGES=old", "VESK_SCRIPT_DEFAULT_PACKAGES=abc"}, "abc"},
-    {"script_packages_at_the_limit", {"VESK_SCRIPT_DEFAULT_PACKAGES=" + script_list_at_limit}, script_list_at_limit},
-    {"script_packages_past_the_limit_keep_callers",
-     {"VESK_DEFAULT_PACKAGES=old", "VESK_SCRIPT_DEFAULT_PACKAGES=" + script_list_past_limit}, "old"},
-    {"script_packages_past_the_limit_alone", {"VESK_SCRIPT_DEFAULT_PACKAGES=" + script_list_past_limit}, std::nullopt},
-    {"callers_packages", {"VESK_DEFAULT_PACKAGES=old"}, "old"},
-    {"legacy", {"VESK_SCRIPT_LEGACY=yes"}, legacy_packages},
-    {"legacy_loses_to_callers", {"VESK_SCRIPT_LEGACY=yes", "VESK_DEFAULT_PACKAGES=old"}, "old"},
-    {"legacy_loses_to_callers_empty_list", {"VESK_DEFAULT_PACKAGES=", "VESK_SCRIPT_LEGACY=yes"}, ""},
-    {"legacy_loses_to_option", {"VESK_SCRIPT_LEGACY=yes"}, "opt", {"--default-packages=opt", "s"}},
-    {"legacy_loses_to_script_packages", {"VESK_SCRIPT_LEGACY=yes", "VESK_SCRIPT_DEFAULT_PACKAGES=abc"}, "abc"},
-    {"legacy_after_overlong_script_packages",
-     {"VESK_SCRIPT_DEFAULT_PACKAGES=" + script_list_past_limit, "VESK_SCRIPT_LEGACY=yes"}, legacy_packages},
-    {"legacy_upper_case_is_not_legacy", {"VESK_SCRIPT_LEGACY=YES"}, std::nullopt},
-    {"legacy_no", {"VESK_SCRIPT_LEGACY=no"}, std::nullopt},
-    {"legacy_with_blank_is_not_legacy", {"VESK_SCRIPT_LEGACY=yes "}, std::nullopt},
-    {"callers_arch_passes_unchanged", {}, std::nullopt, {"s"}, "/other"},
-    {"callers_empty_arch_passes_unchanged", {}, std::nullopt, {"s"}, ""},
-    {"option_and_arch_both_arrive", {}, "a,b", {"--default-packages=a,b", "-e", "x"}},
-};
-// clang-format on
-
-INSTANTIATE_TEST_SUITE_P(cases, environment_defaults, ::testing::ValuesIn(env_cases), case_name());
-
-// The defaults write nothing, even under --verbose: the trace is all there is.
-TEST(environment_defaults, write_nothing_under_verbose)
-{
-    for (const std::string& binary : {paths().veskrun, paths().archtest_veskrun}) {
-        const e2e_case c = {"verbose",
-                            {"--verbose", "s"},
-                            {"VESK_SCRIPT_DEFAULT_PACKAGES=abc"},
-                            0,
-                            "running\n  '@L --no-echo --no-restore --file=s'\n\n",
-                            strings{"--file=s"},
-                            "abc"};
-        const bool with_arch = binary == paths().archtest_veskrun;
-        check_case(c, binary,
-                   with_arch ? std::optional<std::string>(std::string("/") + test_arch) : std::nullopt);
-    }
-}
+INSTANTIATE_TEST_SUITE_P(environment_shipped, e2e, ::testing::ValuesIn(on(build::shipped, env_cases)), case_name());
+INSTANTIATE_TEST_SUITE_P(environment_archtest, e2e, ::testing::ValuesIn(on(build::archtest, env_cases)),
+                         case_name());
 
 } // namespace

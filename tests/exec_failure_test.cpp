@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every way the exec of the launcher can fail is reported with the system's text, status 255,
 // after the whole trace when --verbose asked for one.
 #include <cerrno>
@@ -9,9 +10,9 @@
 namespace {
 
 struct broken_home {
-    const char* name;
-    void (*make)(const std::string& home); // lays out a home with a launcher that cannot start
-    int error;
+    const char* name = "";
+    void (*make)(const std::string& home) = nullptr; // lays out a home with a launcher that cannot start
+    int error = 0;
 };
 
 void make_dir(const std::string& path)
@@ -19,37 +20,37 @@ void make_dir(const std::string& path)
     ASSERT_EQ(mkdir(path.c_str(), 0755), 0) << path;
 }
 
-// clang-format off
 const broken_home broken_homes[] = {
-    {"launcher_missing", [](const std::string& home) { make_dir(home + "/bin"); }, ENOENT},
-    {"bin_missing", [](const std::string&) {}, ENOENT},
-    {"launcher_not_executable",
-     [](const std::string& home) {
+    {.name = "launcher_missing", .make = [](const std::string& home) { make_dir(home + "/bin"); }, .error = ENOENT},
+    {.name = "bin_missing", .make = [](const std::string&) {}, .error = ENOENT},
+    {.name = "launcher_not_executable",
+     .make = [](const std::string& home) {
          make_dir(home + "/bin");
          write_file(home + "/bin/VESK", "#!/bin/sh\n", 0644);
      },
-     EACCES},
-    {"launcher_is_a_directory",
-     [](const std::string& home) {
+     .error = EACCES},
+    {.name = "launcher_is_a_directory",
+     .make = [](const std::string& home) {
          make_dir(home + "/bin");
          make_dir(home + "/bin/VESK");
      },
-     EACCES},
-    {"home_is_a_regular_file", [](const std::string& home) { write_file(home + "/file", "", 0644); }, ENOTDIR},
-    {"launcher_is_a_link_loop",
-     [](const std::string& home) {
+     .error = EACCES},
+    {.name = "home_is_a_regular_file",
+     .make = [](const std::string& home) { write_file(home + "/file", "", 0644); },
+     .error = ENOTDIR},
+    {.name = "launcher_is_a_link_loop",
+     .make = [](const std::string& home) {
          make_dir(home + "/bin");
          ASSERT_EQ(symlink("VESK", (home + "/bin/VESK").c_str()), 0);
      },
-     ELOOP},
-    {"launcher_is_no_executable_format",
-     [](const std::string& home) {
+     .error = ELOOP},
+    {.name = "launcher_is_no_executable_format",
+     .make = [](const std::string& home) {
          make_dir(home + "/bin");
          write_file(home + "/bin/VESK", std::string("\x7f" "ELF but not really\0\1\2", 23), 0755);
      },
-     ENOEXEC},
+     .error = ENOEXEC},
 };
-// clang-format on
 
 class exec_failure : public ::testing::TestWithParam<broken_home> {};
 
@@ -68,9 +69,11 @@ TEST_P(exec_failure, is_reported_with_status_255_after_the_trace)
         }
         strings argv = {"Veskrun"};
         argv.insert(argv.end(), args.begin(), args.end());
-        const run_result r = run_program(paths().veskrun, argv, {"VESKHOME=" + home});
-        const std::string trace =
-            verbose ? "running\n  '" + home + "/bin/VESK --no-echo --no-restore -e x'\n\n" : "";
+        const run_result r = run_target(paths().veskrun, argv, {"VESKHOME=" + home});
+        std::string trace = verbose ? trace_of({"-e", "x"}) : "";
+        if (verbose) {
+            trace.replace(trace.find("@L"), 2, home + "/bin/VESK");
+        }
         ASSERT_TRUE(r.exited);
         EXPECT_EQ(r.status, 255);
         EXPECT_EQ(r.out, "");
@@ -85,13 +88,15 @@ INSTANTIATE_TEST_SUITE_P(cases, exec_failure, ::testing::ValuesIn(broken_homes),
 // kernel allows 32 pages of strings and pointers, so one argument of growing size crosses it.
 TEST(exec_failure, command_line_grown_past_the_kernel_limit)
 {
+    if (!paths().emulator.empty()) {
+        GTEST_SKIP() << "the emulator's own arguments and limits would be probed instead";
+    }
     const runtime_home home;
     run_options options;
     options.report_path = home.report();
     options.stack_limit = 256 * 1024;
     const auto run_with = [&](std::size_t size) {
-        return run_program(paths().veskrun, {"Veskrun", "s", std::string(size, 'x')}, base_env(home),
-                           options);
+        return run_target(paths().veskrun, {"Veskrun", "s", std::string(size, 'x')}, base_env(home), options);
     };
 
     // The largest argument the kernel lets Veskrun itself start with.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Allocation failures injected into the shipped binary through an LD_PRELOAD interposer: each
 // allocation of a run is failed in turn (with every later one), and each run must end exactly as
 // without the fault, or with its fixed message and status 1; never a signal, never a partial
@@ -9,18 +10,31 @@
 
 namespace {
 
+// How a run ends when one allocation, and every later one, fails.
+struct outcome {
+    std::string err = "";  // exact standard error
+    bool launches = false; // true: the run goes on, as without the fault but for what was refused
+};
 
-constexpr char malloc_failure[] = "malloc failure\n";
-constexpr char refused[] = "unable to set VESK_DEFAULT_PACKAGES\n";
-constexpr char goes_on[] = ""; // a refused environment default: ignored, the run goes on
+const outcome malloc_failure = {.err = "malloc failure\n"};
+const outcome package_option_refused = {.err = "unable to set VESK_DEFAULT_PACKAGES\n"};
+// An environment default that the environment refused is ignored: the launch goes on without it.
+const outcome launches_without_the_default = {.launches = true};
+
+// One allocation of a fault-free run, in order, and the outcome when it fails. Veskrun's own
+// allocations are named with their size; those the C library makes for putenv are not, since how
+// it grows the environment is its own affair.
+struct allocation {
+    std::string expected; // "malloc 48"; empty for one of the C library's
+    outcome when_failed;
+};
 
 struct fault_case {
-    const char* name;
-    strings args;
-    strings env;
-    bool archtest;       // the build with a BUILD_ARCH, so VESK_ARCH is added too
-    strings allocations; // what a run without faults allocates, in order
-    strings failures;    // stderr when the Nth allocation and all later ones fail, N = 1, 2, ...
+    const char* name = "";
+    strings args = {};
+    strings env = {};
+    build binary = build::shipped; // archtest: VESK_ARCH is added too
+    std::vector<allocation> allocations = {};
 };
 
 std::ostream& operator<<(std::ostream& os, const fault_case& c)
@@ -45,7 +59,7 @@ struct faulted_run {
 
 faulted_run run_with_fault(const fault_case& c, const runtime_home& home, unsigned long fail_from)
 {
-    const std::string binary = c.archtest ? paths().archtest_veskrun : paths().veskrun;
+    const std::string binary = c.binary == build::archtest ? paths().archtest_veskrun : paths().veskrun;
     const std::string log = home.path() + "/alloc.log";
     std::remove(log.c_str());
     strings env = base_env(home);
@@ -91,6 +105,12 @@ class allocation_failure : public ::testing::TestWithParam<fault_case> {
         if (sanitized) {
             GTEST_SKIP() << "the sanitizers own malloc; the interposer cannot stand in front of them";
         }
+        if (VESKRUN_TEST_STATIC_BUILD) {
+            GTEST_SKIP() << "a static Veskrun loads no preloaded library";
+        }
+        if (!paths().emulator.empty()) {
+            GTEST_SKIP() << "the emulator would load the interposer itself";
+        }
     }
 };
 
@@ -101,8 +121,12 @@ TEST_P(allocation_failure, at_every_allocation_ends_cleanly)
     const faulted_run clean = run_with_fault(c, home, 0);
     ASSERT_TRUE(clean.result.exited);
     ASSERT_TRUE(clean.result.launched.has_value()) << clean.result.err;
-    EXPECT_EQ(clean.log, c.allocations) << "the allocations a run makes, and their sizes";
-    ASSERT_EQ(c.failures.size(), clean.log.size());
+    ASSERT_EQ(clean.log.size(), c.allocations.size()) << "the allocations a run makes";
+    for (std::size_t i = 0; i < c.allocations.size(); ++i) {
+        if (!c.allocations[i].expected.empty()) {
+            EXPECT_EQ(clean.log[i], c.allocations[i].expected) << "allocation " << i + 1;
+        }
+    }
 
     for (unsigned long n = 1; n <= clean.log.size() + 1; ++n) {
         SCOPED_TRACE("failing allocation " + std::to_string(n) + " and all later ones");
@@ -114,74 +138,75 @@ TEST_P(allocation_failure, at_every_allocation_ends_cleanly)
             EXPECT_EQ(r.log, clean.log);
             EXPECT_EQ(r.result.err, clean.result.err);
             ASSERT_TRUE(r.result.launched.has_value());
-            EXPECT_EQ(without_fault_point(r.result.launched->env),
-                      without_fault_point(clean.result.launched->env));
+            EXPECT_EQ(without_fault_point(r.result.launched->env), without_fault_point(clean.result.launched->env));
             continue;
         }
         EXPECT_EQ(r.log.at(n - 1), "fail " + clean.log[n - 1]);
-        const std::string& failure = c.failures[n - 1];
-        if (failure == goes_on) {
+        const outcome& expected = c.allocations[n - 1].when_failed;
+        if (expected.launches) {
             EXPECT_EQ(r.result.status, clean.result.status);
             EXPECT_EQ(r.result.err, clean.result.err);
             ASSERT_TRUE(r.result.launched.has_value());
             EXPECT_EQ(r.result.launched->argv, clean.result.launched->argv);
             EXPECT_TRUE(is_fault_free_less_defaults(r.result.launched->env, clean.result.launched->env))
-                << show(r.result.launched->env);
+                << ::testing::PrintToString(r.result.launched->env);
         } else {
             EXPECT_EQ(r.result.status, 1);
-            EXPECT_EQ(r.result.err, failure);
+            EXPECT_EQ(r.result.err, expected.err);
             EXPECT_FALSE(r.result.launched.has_value()) << "the launcher was started";
         }
     }
 }
 
 const std::string setting_a = "setting 'VESK_DEFAULT_PACKAGES=a,b'\n";
+const outcome setting_then_refused = {.err = setting_a + package_option_refused.err};
 
-// What each allocation should be, for argument counts that include the program name.
-std::string launch_vector_of(int argc) // argc + 4 pointers
+// Veskrun's own allocations, for argument counts that include the program name.
+allocation launch_vector_of(int argc) // argc + 4 pointers
 {
-    return "malloc " + std::to_string((argc + 4) * 8);
+    return {"malloc " + std::to_string((argc + 4) * 8), malloc_failure};
 }
-std::string split_vector_of(int words, int argc) // words + argc pointers
+allocation split_vector_of(int words, int argc) // words + argc pointers
 {
-    return "malloc " + std::to_string((words + argc) * 8);
+    return {"malloc " + std::to_string((words + argc) * 8), malloc_failure};
 }
-std::string copy_of(const std::string& first) // the first argument and its terminator
+allocation copy_of(const std::string& first) // the first argument and its terminator
 {
-    return "malloc " + std::to_string(first.size() + 1);
+    return {"malloc " + std::to_string(first.size() + 1), malloc_failure};
 }
-// putenv adding a variable grows the environment to its entries, the new one and the null.
-// Every run here has the two base entries, the case's own and the interposer's four.
-std::string environment_growth(std::size_t case_entries, std::size_t added_before = 0)
+// The C library growing the environment for a variable it did not hold.
+allocation environment_growth(const outcome& when_failed)
 {
-    return "realloc " + std::to_string((2 + case_entries + 4 + added_before + 2) * 8);
+    return {"", when_failed};
 }
 
-// clang-format off
 const fault_case fault_cases[] = {
-    {"script_file", {"s", "x"}, {}, false, {launch_vector_of(3)}, {malloc_failure}},
-    {"split_first_argument", {"--a --b\t--c", "x", "y"}, {}, false,
-     {split_vector_of(3, 4), copy_of("--a --b\t--c"), launch_vector_of(6)},
-     {malloc_failure, malloc_failure, malloc_failure}},
-    {"package_option", {"--default-packages=a,b", "s"}, {"A=1"}, false, {launch_vector_of(3), environment_growth(1)},
-     {malloc_failure, refused}},
-    {"package_option_verbose", {"--verbose", "--default-packages=a,b", "-e", "x"}, {}, false,
-     {launch_vector_of(5), environment_growth(0)}, {malloc_failure, setting_a + refused}},
-    {"package_option_split_and_verbose", {"--verbose --default-packages=a,b", "s"}, {}, false,
-     {split_vector_of(2, 3), copy_of("--verbose --default-packages=a,b"), launch_vector_of(4), environment_growth(0)},
-     {malloc_failure, malloc_failure, malloc_failure, setting_a + refused}},
-    // Replacing a variable the environment holds takes no allocation, nor does a second option.
-    {"package_options_replacing_callers", {"--default-packages=a,b", "--default-packages=c", "s"},
-     {"VESK_DEFAULT_PACKAGES=old"}, false, {launch_vector_of(4)}, {malloc_failure}},
+    {.name = "script_file", .args = {"s", "x"}, .allocations = {launch_vector_of(3)}},
+    {.name = "split_first_argument", .args = {"--a --b\t--c", "x", "y"},
+     .allocations = {split_vector_of(3, 4), copy_of("--a --b\t--c"), launch_vector_of(6)}},
+    {.name = "package_option", .args = {"--default-packages=a,b", "s"}, .env = {"A=1"},
+     .allocations = {launch_vector_of(3), environment_growth(package_option_refused)}},
+    {.name = "package_option_verbose", .args = {"--verbose", "--default-packages=a,b", "-e", "x"},
+     .allocations = {launch_vector_of(5), environment_growth(setting_then_refused)}},
+    {.name = "package_option_split_and_verbose", .args = {"--verbose --default-packages=a,b", "s"},
+     .allocations = {split_vector_of(2, 3), copy_of("--verbose --default-packages=a,b"), launch_vector_of(4),
+                     environment_growth(setting_then_refused)}},
+    // Replacing a variable the environment holds takes no allocation, nor does a second option,
+    // nor dropping the caller's duplicates of it.
+    {.name = "package_options_replacing_callers", .args = {"--default-packages=a,b", "--default-packages=c", "s"},
+     .env = {"VESK_DEFAULT_PACKAGES=old", "VESK_DEFAULT_PACKAGES=older"}, .allocations = {launch_vector_of(4)}},
     // The environment defaults: a refusal is ignored.
-    {"script_packages_and_arch", {"s"}, {"VESK_SCRIPT_DEFAULT_PACKAGES=abc"}, true,
-     {launch_vector_of(2), environment_growth(1), environment_growth(1, 1)}, {malloc_failure, goes_on, goes_on}},
-    {"legacy_and_arch", {"s"}, {"VESK_SCRIPT_LEGACY=yes"}, true,
-     {launch_vector_of(2), environment_growth(1), environment_growth(1, 1)}, {malloc_failure, goes_on, goes_on}},
-    {"option_and_arch", {"--default-packages=a,b", "s"}, {}, true,
-     {launch_vector_of(3), environment_growth(0), environment_growth(0, 1)}, {malloc_failure, refused, goes_on}},
+    {.name = "script_packages_and_arch", .args = {"s"}, .env = {"VESK_SCRIPT_DEFAULT_PACKAGES=abc"},
+     .binary = build::archtest,
+     .allocations = {launch_vector_of(2), environment_growth(launches_without_the_default),
+                     environment_growth(launches_without_the_default)}},
+    {.name = "legacy_and_arch", .args = {"s"}, .env = {"VESK_SCRIPT_LEGACY=yes"}, .binary = build::archtest,
+     .allocations = {launch_vector_of(2), environment_growth(launches_without_the_default),
+                     environment_growth(launches_without_the_default)}},
+    {.name = "option_and_arch", .args = {"--default-packages=a,b", "s"}, .binary = build::archtest,
+     .allocations = {launch_vector_of(3), environment_growth(package_option_refused),
+                     environment_growth(launches_without_the_default)}},
 };
-// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(cases, allocation_failure, ::testing::ValuesIn(fault_cases), case_name());
 

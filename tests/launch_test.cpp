@@ -1,7 +1,7 @@
+// SPDX-License-Identifier: MIT
 // The launch sequence: usage and version, the runtime's home and launcher path, the trace.
 #include <cerrno>
 #include <filesystem>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "e2e.h"
@@ -32,182 +32,97 @@ const std::string usage_text = "Usage: Veskrun [options] file [args]\n"
                                "See also  ?Veskrun  from within VESK.\n";
 
 const std::string version_text = "Veskrun (VESK) version 4.2.0 (2022-04-22)\n";
-
-class answered : public ::testing::TestWithParam<e2e_case> {};
-
-TEST_P(answered, without_launching)
-{
-    check_case(GetParam());
-}
-
-// clang-format off
-const e2e_case answered_cases[] = {
-    {"no_arguments", {}, {}, 1, "", std::nullopt, std::nullopt, usage_text},
-    {"lone_help", {"--help"}, {}, 0, "", std::nullopt, std::nullopt, usage_text},
-    {"lone_version", {"--version"}, {}, 0, "", std::nullopt, std::nullopt, version_text},
-    // Among other arguments they are options for the runtime.
-    {"help_before_file", {"--help", "s"}, {}, 0, "", strings{"--help", "--file=s"}},
-    {"version_before_expression", {"--version", "-e", "x"}, {}, 0, "", strings{"--version", "-e", "x"}},
-    {"file_named_help", {"s", "--help"}, {}, 0, "", strings{"--file=s", "--args", "--help"}},
-};
-// clang-format on
-
-INSTANTIATE_TEST_SUITE_P(cases, answered, ::testing::ValuesIn(answered_cases), case_name());
-
-TEST(launch, empty_argument_vector_prints_usage)
-{
-    // The kernel may hand the program an empty argv[0] instead; either way, argc <= 1.
-    const run_result r = run_program(paths().veskrun, {}, {});
-    ASSERT_TRUE(r.exited);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, usage_text);
-    EXPECT_EQ(r.err, "");
-}
-
-TEST(launch, version_line_follows_the_build_settings)
-{
-    EXPECT_EQ(run_program(paths().veskrun, {"Veskrun", "--version"}, {}).out, version_text);
-}
-
-// The trace, byte for byte: the launcher path and every later entry behind one blank.
-// clang-format off
-const e2e_case traced_cases[] = {
-    {"trace_of_a_script", {"--verbose", "task1", "a b", "c"}, {}, 0,
-     "running\n  '@L --no-echo --no-restore --file=task1 --args a b c'\n\n",
-     strings{"--file=task1", "--args", "a b", "c"}},
-    {"trace_of_an_expression", {"--verbose", "-e", "1+1"}, {}, 0,
-     "running\n  '@L --no-echo --no-restore -e 1+1'\n\n", strings{"-e", "1+1"}},
-    {"trace_of_an_empty_last_entry", {"--verbose", "-e", ""}, {}, 0,
-     "running\n  '@L --no-echo --no-restore -e '\n\n", strings{"-e", ""}},
-    {"trace_of_an_empty_middle_entry", {"--verbose", "--vanilla", "-e", "", "x"}, {}, 0,
-     "running\n  '@L --no-echo --no-restore --vanilla -e  --args x'\n\n", strings{"--vanilla", "-e", "", "--args", "x"}},
-};
-// clang-format on
-
-class traced : public ::testing::TestWithParam<e2e_case> {};
-
-TEST_P(traced, writes_the_trace_and_launches)
-{
-    check_case(GetParam());
-}
-
-INSTANTIATE_TEST_SUITE_P(cases, traced, ::testing::ValuesIn(traced_cases), case_name());
-
-// Every launching case above again with --verbose in front: the same launch, plus a trace.
-TEST(launch, verbose_changes_nothing_but_the_trace)
-{
-    for (const e2e_case& c : answered_cases) {
-        if (!c.launched) {
-            continue;
-        }
-        e2e_case traced = c;
-        traced.args.insert(traced.args.begin(), "--verbose");
-        traced.err = "running\n  '@L --no-echo --no-restore";
-        for (const std::string& entry : *c.launched) {
-            traced.err += " " + entry;
-        }
-        traced.err += "'\n\n";
-        check_case(traced);
-    }
-}
-
-// Runs with VESKHOME=`home` (or without it) and the stand-in's report path.
-run_result run_with_home(const std::optional<std::string>& home, const strings& args,
-                         const runtime_home& report_home)
-{
-    strings env = {"STANDIN_REPORT=" + report_home.report()};
-    if (home) {
-        env.push_back("VESKHOME=" + *home);
-    }
-    return run_veskrun(report_home, args, env);
-}
-
-class default_home : public ::testing::TestWithParam<std::optional<std::string>> {};
-
-// VESKHOME unset or empty: the built-in home, which this machine has no runtime under.
-TEST_P(default_home, is_used_when_veskhome_is_unset_or_empty)
-{
-    if (access("/usr/lib64/VESK", F_OK) == 0) {
-        GTEST_SKIP() << "/usr/lib64/VESK exists here";
-    }
-    const runtime_home report_home;
-    const run_result r = run_with_home(GetParam(), {"--verbose", "task1"}, report_home);
-    EXPECT_EQ(r.status, 255);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "running\n  '/usr/lib64/VESK/bin/VESK --no-echo --no-restore --file=task1'\n\n" +
-                         exec_error(ENOENT));
-}
-
-INSTANTIATE_TEST_SUITE_P(cases, default_home, ::testing::Values(std::nullopt, std::string()));
-
-TEST(launch, home_is_used_unaltered)
-{
-    const runtime_home home;
-    const run_result r = run_with_home(home.path() + "/", {"s"}, home);
-    ASSERT_TRUE(r.launched.has_value());
-    EXPECT_EQ(r.launched->argv[0], home.path() + "//bin/VESK");
-
-    const std::string relative = "./" + home.path().substr(1);
-    const run_result from_root = [&] {
-        const std::string cwd = std::filesystem::current_path();
-        std::filesystem::current_path("/");
-        run_result result = run_with_home(relative, {"s"}, home);
-        std::filesystem::current_path(cwd);
-        return result;
-    }();
-    ASSERT_TRUE(from_root.launched.has_value()) << from_root.err;
-    EXPECT_EQ(from_root.launched->argv[0], relative + "/bin/VESK");
-}
+const std::string archtest_version_text = "Veskrun (VESK) version " VESKRUN_TEST_ARCHTEST_VERSION_MAJOR
+                                          ".2.0 (2022-04-22)\n";
 
 // A home of `length` characters: the launcher path is length + 9.
 std::string home_of_length(std::size_t length)
 {
     return "/" + std::string(length - 1, 'h');
 }
+const std::string home_one_past_the_limit = home_of_length(4096 - 9 + 1);
+const std::string home_at_the_limit = home_of_length(4096 - 9);
+constexpr char long_home[] = "impossibly long path for VESKHOME\n";
 
-struct long_home_case {
-    const char* name;
-    strings args;
-    int status;
-    std::string out;
-    std::string err;
+const std::vector<e2e_case> launch_cases = {
+    {.name = "no_arguments", .status = 1, .out = usage_text},
+    {.name = "lone_help", .args = {"--help"}, .out = usage_text},
+    {.name = "lone_version", .args = {"--version"}, .out = version_text},
+    {.name = "version_follows_the_build_settings", .args = {"--version"}, .binary = build::archtest,
+     .out = archtest_version_text},
+    // Among other arguments they are options for the runtime.
+    {.name = "help_before_file", .args = {"--help", "s"}, .launched = strings{"--help", "--file=s"}},
+    {.name = "version_before_expression", .args = {"--version", "-e", "x"},
+     .launched = strings{"--version", "-e", "x"}},
+    {.name = "file_named_help", .args = {"s", "--help"}, .launched = strings{"--file=s", "--args", "--help"}},
+
+    // The trace, byte for byte: the launcher path and every later entry behind one blank.
+    {.name = "trace_of_a_script", .args = {"--verbose", "task1", "a b", "c"},
+     .err = "running\n  '@L --no-echo --no-restore --file=task1 --args a b c'\n\n",
+     .launched = strings{"--file=task1", "--args", "a b", "c"}},
+    {.name = "trace_of_an_expression", .args = {"--verbose", "-e", "1+1"},
+     .err = "running\n  '@L --no-echo --no-restore -e 1+1'\n\n", .launched = strings{"-e", "1+1"}},
+    {.name = "trace_of_an_empty_last_entry", .args = {"--verbose", "-e", ""},
+     .err = "running\n  '@L --no-echo --no-restore -e '\n\n", .launched = strings{"-e", ""}},
+    {.name = "trace_of_an_empty_middle_entry", .args = {"--verbose", "--vanilla", "-e", "", "x"},
+     .err = "running\n  '@L --no-echo --no-restore --vanilla -e  --args x'\n\n",
+     .launched = strings{"--vanilla", "-e", "", "--args", "x"}},
+
+    // The runtime's home: VESKHOME, used unaltered, or the build's default.
+    {.name = "home_unset_is_the_default", .args = {"s"}, .home = std::nullopt, .binary = build::archtest,
+     .launched = strings{"--file=s"}},
+    {.name = "home_empty_is_the_default", .args = {"s"}, .home = "", .binary = build::archtest,
+     .launched = strings{"--file=s"}},
+    {.name = "home_with_a_trailing_slash", .args = {"s"}, .home = "@H/", .launched = strings{"--file=s"}},
+
+    // The home is settled before --help and --version, after the empty command line.
+    {.name = "long_home_with_a_script", .args = {"--verbose", "s"}, .home = home_one_past_the_limit, .status = 1,
+     .err = long_home},
+    {.name = "long_home_with_help", .args = {"--help"}, .home = home_one_past_the_limit, .status = 1,
+     .err = long_home},
+    {.name = "long_home_with_version", .args = {"--version"}, .home = home_one_past_the_limit, .status = 1,
+     .err = long_home},
+    {.name = "long_home_with_no_arguments", .home = home_one_past_the_limit, .status = 1, .out = usage_text},
+    // Exactly at the limit the path is taken and the exec tried; the kernel itself refuses a
+    // path that long, which is reported like any failed exec.
+    {.name = "launcher_path_of_4096_characters_is_tried", .args = {"--verbose", "s"}, .home = home_at_the_limit,
+     .status = 255, .err = trace_of({"--file=s"}) + exec_error(ENAMETOOLONG)},
 };
 
-class long_home : public ::testing::TestWithParam<long_home_case> {};
+INSTANTIATE_TEST_SUITE_P(launch, e2e, ::testing::ValuesIn(launch_cases), case_name());
+INSTANTIATE_TEST_SUITE_P(launch, e2e_verbose, ::testing::ValuesIn(launching(launch_cases)), case_name());
 
-// One past the limit: settled before --help and --version, after the empty command line.
-TEST_P(long_home, is_refused)
+TEST(launch, empty_argument_vector_prints_usage)
 {
-    const long_home_case& c = GetParam();
-    const runtime_home report_home;
-    const run_result r = run_with_home(home_of_length(4096 - 9 + 1), c.args, report_home);
-    EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(r.err, c.err);
-    EXPECT_FALSE(r.launched.has_value());
+    // The kernel may hand the program an empty argv[0] instead; either way, argc <= 1.
+    const run_result r = run_target(paths().veskrun, {}, {});
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, usage_text);
+    EXPECT_EQ(r.err, "");
 }
 
-// clang-format off
-const long_home_case long_home_cases[] = {
-    {"with_a_script", {"--verbose", "s"}, 1, "", "impossibly long path for VESKHOME\n"},
-    {"with_help", {"--help"}, 1, "", "impossibly long path for VESKHOME\n"},
-    {"with_version", {"--version"}, 1, "", "impossibly long path for VESKHOME\n"},
-    {"with_no_arguments", {}, 1, usage_text, ""},
-};
-// clang-format on
-
-INSTANTIATE_TEST_SUITE_P(cases, long_home, ::testing::ValuesIn(long_home_cases), case_name());
-
-// Exactly at the limit the path is taken and the exec tried (the kernel itself refuses a path
-// that long, which is reported like any failed exec).
-TEST(launch, launcher_path_of_4096_characters_is_tried)
+// The shipped default home, which this machine has no runtime under.
+TEST(launch, shipped_default_home_is_the_built_in_one)
 {
-    const runtime_home report_home;
-    const std::string home = home_of_length(4096 - 9);
-    const run_result r = run_with_home(home, {"--verbose", "s"}, report_home);
-    EXPECT_EQ(r.status, 255);
-    EXPECT_EQ(r.err, "running\n  '" + home + "/bin/VESK --no-echo --no-restore --file=s'\n\n" +
-                         exec_error(ENAMETOOLONG));
+    if (access(VESKRUN_TEST_DEFAULT_HOME, F_OK) == 0) {
+        GTEST_SKIP() << VESKRUN_TEST_DEFAULT_HOME " exists here";
+    }
+    check_case({.name = "default_home", .args = {"--verbose", "task1"}, .home = std::nullopt, .status = 255,
+                .err = trace_of({"--file=task1"}) + exec_error(ENOENT)});
+}
+
+// A relative home stays relative: the launcher is found from the working directory.
+TEST(launch, relative_home_is_used_unaltered)
+{
+    const runtime_home home;
+    const std::string relative = "./" + home.path().substr(1);
+    const std::string cwd = std::filesystem::current_path();
+    std::filesystem::current_path("/");
+    const run_result r = run_veskrun(home, {"s"}, {"VESKHOME=" + relative, "STANDIN_REPORT=" + home.report()});
+    std::filesystem::current_path(cwd);
+    ASSERT_TRUE(r.launched.has_value()) << r.err;
+    EXPECT_EQ(r.launched->argv[0], relative + "/bin/VESK");
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Nothing lost at scale: very many arguments, a first argument at the kernel's per-string limit
 // that splits into tens of thousands of words, and a large environment of every byte value.
 #include "e2e.h"
@@ -30,10 +31,10 @@ TEST(scale, hundred_thousand_script_arguments)
         args.push_back(numbered("a", i));
         expected.push_back(args.back());
     }
-    const run_result r = run_program(paths().veskrun, args, base_env(home), roomy(home));
+    const run_result r = run_target(paths().veskrun, args, base_env(home), roomy(home));
     ASSERT_TRUE(r.launched.has_value()) << r.err;
     EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(r.launched->argv == launcher_vector(home.launcher(), expected)) << show(r.launched->argv);
+    EXPECT_EQ(r.launched->argv, launcher_vector(home.launcher(), expected));
 }
 
 TEST(scale, first_argument_at_the_string_limit_splits_into_every_word)
@@ -74,10 +75,10 @@ TEST(scale, first_argument_at_the_string_limit_splits_into_every_word)
 
     const runtime_home home;
     const run_result r =
-        run_program(paths().veskrun, {"Veskrun", first, "later", "-e", "--x y"}, base_env(home), roomy(home));
+        run_target(paths().veskrun, {"Veskrun", first, "later", "-e", "--x y"}, base_env(home), roomy(home));
     ASSERT_TRUE(r.launched.has_value()) << r.err;
     EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(r.launched->argv == launcher_vector(home.launcher(), expected)) << show(r.launched->argv);
+    EXPECT_EQ(r.launched->argv, launcher_vector(home.launcher(), expected));
 }
 
 TEST(scale, ten_thousand_variables_of_every_byte_value)
@@ -92,10 +93,10 @@ TEST(scale, ten_thousand_variables_of_every_byte_value)
         env.push_back(numbered("V", i).append("=").append(value));
     }
     env.push_back(std::string("\x01\xff name with blanks=\t\n"));
-    const run_result r = run_program(paths().veskrun, {"Veskrun", "-e", "x"}, env, roomy(home));
+    const run_result r = run_target(paths().veskrun, {"Veskrun", "-e", "x"}, env, roomy(home));
     ASSERT_TRUE(r.launched.has_value()) << r.err;
     EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(r.launched->env == env) << "the environment was changed";
+    EXPECT_EQ(r.launched->env, env) << "the environment was changed";
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Build-time settings of Veskrun: the one place a packager edits.
 # Each is a cache entry, so `cmake -D<NAME>=<value>` overrides it when configuring.
 # All of them are text; they reach the program through the generated config.h.
@@ -14,9 +15,10 @@ set(BUILD_ARCH "" CACHE STRING
 set(LEGACY_DEFAULT_PACKAGES "vbase,vstats,vgraphics,vio,vmethods" CACHE STRING
     "Package list of legacy mode (VESK_SCRIPT_LEGACY=yes)")
 
-# The buffers these settings are written into, and what else shares them.
-set(VESKRUN_LAUNCHER_PATH_MAX 4096)   # home + "/bin/VESK"
-set(VESKRUN_ARCH_SETTING_MAX 1099)    # "VESK_ARCH=/" + BUILD_ARCH
+# The longest texts the run's fixed buffers hold, terminator not counted. config.h carries
+# them to the program, which sizes its buffers from them.
+set(VESKRUN_LAUNCHER_PATH_MAX 4096) # home + "/bin/VESK"; also the longest script file name
+set(VESKRUN_ASSIGNMENT_MAX 1099)    # one environment assignment, such as "VESK_ARCH=/" + BUILD_ARCH
 
 # Stops the configuration with a clear message when a setting cannot fit its buffer.
 function(veskrun_check_settings)
@@ -26,9 +28,9 @@ function(veskrun_check_settings)
                             "characters, and the launcher path holds at most ${VESKRUN_LAUNCHER_PATH_MAX}")
     endif()
     string(LENGTH "VESK_ARCH=/${BUILD_ARCH}" arch_length)
-    if(arch_length GREATER VESKRUN_ARCH_SETTING_MAX)
+    if(arch_length GREATER VESKRUN_ASSIGNMENT_MAX)
         message(FATAL_ERROR "BUILD_ARCH is too long: \"VESK_ARCH=/<arch>\" would be ${arch_length} "
-                            "characters, and the assignment holds at most ${VESKRUN_ARCH_SETTING_MAX}")
+                            "characters, and the assignment holds at most ${VESKRUN_ASSIGNMENT_MAX}")
     endif()
 endfunction()
 

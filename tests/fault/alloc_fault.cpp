@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An allocation-failure interposer, loaded with LD_PRELOAD into the shipped Veskrun, so that the
 // program under test is exactly the one that ships.
 //
@@ -15,6 +16,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include "output.h"
 
 extern "C" {
 void* __libc_malloc(std::size_t size);
@@ -69,13 +72,8 @@ void log_call(const char* what, std::size_t size, bool failed)
     put(what);
     put(" ");
     char digits[24];
-    std::size_t d = sizeof digits;
-    digits[--d] = '\0';
-    do {
-        digits[--d] = static_cast<char>('0' + size % 10);
-        size /= 10;
-    } while (size != 0);
-    put(digits + d);
+    digits[sizeof digits - 1] = '\0';
+    put(decimal_digits(size, digits + sizeof digits - 1));
     put("\n");
     const int fd = open(log_path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd >= 0) {

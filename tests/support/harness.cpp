@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: MIT
 #include "harness.h"
 
 #include <cerrno>
-#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "c_vector.h"
+
 namespace {
 
 [[noreturn]] void die(const std::string& what)
@@ -21,18 +24,7 @@ namespace {
     throw std::runtime_error(what + ": " + std::strerror(errno));
 }
 
-std::vector<char*> c_vector(const strings& items)
-{
-    std::vector<char*> vector;
-    vector.reserve(items.size() + 1);
-    for (const std::string& item : items) {
-        vector.push_back(const_cast<char*>(item.c_str()));
-    }
-    vector.push_back(nullptr);
-    return vector;
-}
-
-// Reads both pipes to their end without deadlocking on either.
+// Reads both pipes to their end without deadlocking on either; -1 stands for no pipe.
 void pump(int out_fd, int err_fd, std::string& out, std::string& err)
 {
     char buffer[65536];
@@ -45,7 +37,7 @@ void pump(int out_fd, int err_fd, std::string& out, std::string& err)
             die("poll");
         }
         for (int i = 0; i < 2; ++i) {
-            if (fds[i].revents == 0) {
+            if (fds[i].fd < 0 || fds[i].revents == 0) {
                 continue;
             }
             const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
@@ -56,6 +48,59 @@ void pump(int out_fd, int err_fd, std::string& out, std::string& err)
                 (i == 0 ? out_fd : err_fd) = -1;
             }
         }
+    }
+}
+
+// A stream of the child: a pipe the parent reads, or (dead) one whose reader is gone already.
+struct child_stream {
+    int read_end = -1;
+    int write_end = -1;
+
+    explicit child_stream(bool dead)
+    {
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC) != 0) {
+            die("pipe2");
+        }
+        write_end = ends[1];
+        if (dead) {
+            close(ends[0]);
+        } else {
+            read_end = ends[0];
+        }
+    }
+};
+
+// In the child, between fork and exec: only async-signal-safe calls.
+void set_up_child(const run_options& options, const child_stream& out, const child_stream& err)
+{
+    sigset_t mask;
+    sigemptyset(&mask);
+    for (const int signal : options.blocked) {
+        sigaddset(&mask, signal);
+    }
+    sigprocmask(SIG_SETMASK, &mask, nullptr);
+    std::signal(SIGPIPE, SIG_DFL);
+    for (const int signal : options.ignored) {
+        std::signal(signal, SIG_IGN);
+    }
+    const int null_fd = open("/dev/null", O_RDONLY);
+    dup2(null_fd, STDIN_FILENO);
+    if (options.stdout_file.empty()) {
+        dup2(out.write_end, STDOUT_FILENO);
+    } else {
+        const int file = open(options.stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(file, STDOUT_FILENO);
+    }
+    dup2(err.write_end, STDERR_FILENO);
+    if (options.stack_limit > 0) {
+        rlimit limit{};
+        getrlimit(RLIMIT_STACK, &limit);
+        limit.rlim_cur = static_cast<rlim_t>(options.stack_limit);
+        if (limit.rlim_max != RLIM_INFINITY && limit.rlim_cur > limit.rlim_max) {
+            limit.rlim_cur = limit.rlim_max;
+        }
+        setrlimit(RLIMIT_STACK, &limit);
     }
 }
 
@@ -70,11 +115,10 @@ run_result run_program(const std::string& path, const strings& argv, const strin
     std::vector<char*> c_argv = c_vector(argv);
     std::vector<char*> c_env = c_vector(env);
 
-    int out_pipe[2];
-    int err_pipe[2];
+    const child_stream out(options.dead_stdout);
+    const child_stream err(options.dead_stderr);
     int exec_pipe[2]; // carries errno when execve fails in the child
-    if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0 ||
-        pipe2(exec_pipe, O_CLOEXEC) != 0) {
+    if (pipe2(exec_pipe, O_CLOEXEC) != 0) {
         die("pipe2");
     }
     const pid_t pid = fork();
@@ -82,32 +126,19 @@ run_result run_program(const std::string& path, const strings& argv, const strin
         die("fork");
     }
     if (pid == 0) {
-        signal(SIGPIPE, SIG_DFL);
-        const int null_fd = open("/dev/null", O_RDONLY);
-        dup2(null_fd, STDIN_FILENO);
-        dup2(out_pipe[1], STDOUT_FILENO);
-        dup2(err_pipe[1], STDERR_FILENO);
-        if (options.stack_limit > 0) {
-            rlimit limit{};
-            getrlimit(RLIMIT_STACK, &limit);
-            limit.rlim_cur = static_cast<rlim_t>(options.stack_limit);
-            if (limit.rlim_max != RLIM_INFINITY && limit.rlim_cur > limit.rlim_max) {
-                limit.rlim_cur = limit.rlim_max;
-            }
-            setrlimit(RLIMIT_STACK, &limit);
-        }
+        set_up_child(options, out, err);
         execve(path.c_str(), c_argv.data(), c_env.data());
         const int error = errno;
         const ssize_t ignored = write(exec_pipe[1], &error, sizeof error);
         static_cast<void>(ignored);
         _exit(127);
     }
-    close(out_pipe[1]);
-    close(err_pipe[1]);
+    close(out.write_end);
+    close(err.write_end);
     close(exec_pipe[1]);
 
     run_result result;
-    pump(out_pipe[0], err_pipe[0], result.out, result.err);
+    pump(out.read_end, err.read_end, result.out, result.err);
     int error = 0;
     if (read(exec_pipe[0], &error, sizeof error) == static_cast<ssize_t>(sizeof error)) {
         result.exec_errno = error;
@@ -127,6 +158,25 @@ run_result run_program(const std::string& path, const strings& argv, const strin
         result.launched = read_report(options.report_path);
     }
     return result;
+}
+
+run_result run_target(const std::string& path, const strings& argv, const strings& env,
+                      const run_options& options)
+{
+    const strings& emulator = paths().emulator;
+    if (emulator.empty() || !options.emulated) {
+        return run_program(path, argv, env, options);
+    }
+    // qemu-user: -0 sets the emulated program's argv[0].
+    strings emulated = emulator;
+    if (!argv.empty()) {
+        emulated.insert(emulated.end(), {"-0", argv[0]});
+    }
+    emulated.push_back(path);
+    if (!argv.empty()) {
+        emulated.insert(emulated.end(), argv.begin() + 1, argv.end());
+    }
+    return run_program(emulator[0], emulated, env, options);
 }
 
 std::string read_file(const std::string& path)
@@ -221,11 +271,13 @@ scratch_dir::~scratch_dir()
     std::filesystem::remove_all(path_, ignored);
 }
 
-runtime_home::runtime_home()
+runtime_home::runtime_home() : runtime_home(paths().standin) {}
+
+runtime_home::runtime_home(const std::string& launcher_program)
 {
     const std::string bin = dir_.path() + "/bin";
-    if (mkdir(bin.c_str(), 0755) != 0 || symlink(paths().standin.c_str(), launcher().c_str()) != 0) {
-        die("runtime home");
+    if (mkdir(bin.c_str(), 0755) != 0 || symlink(launcher_program.c_str(), launcher().c_str()) != 0) {
+        die("runtime home " + dir_.path());
     }
 }
 
@@ -234,31 +286,4 @@ strings launcher_vector(const std::string& launcher, const strings& rest)
     strings vector = {launcher, "--no-echo", "--no-restore"};
     vector.insert(vector.end(), rest.begin(), rest.end());
     return vector;
-}
-
-std::string show(const strings& vector)
-{
-    std::string text = "{";
-    for (std::size_t i = 0; i < vector.size(); ++i) {
-        text += i == 0 ? " \"" : ", \"";
-        for (const char byte : vector[i]) {
-            const auto c = static_cast<unsigned char>(byte);
-            if (c == '"' || c == '\\') {
-                text += '\\';
-                text += static_cast<char>(c);
-            } else if (c < 0x20 || c >= 0x7f) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
-                text += escaped;
-            } else {
-                text += static_cast<char>(c);
-            }
-        }
-        text += '"';
-        if (vector.size() > 12 && i == 5) {
-            text += ", ... (" + std::to_string(vector.size()) + " entries)";
-            i = vector.size() - 3;
-        }
-    }
-    return text + " }";
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running a program with an exact argument vector and environment, and reading what the
 // stand-in launcher reported.
 #pragma once
@@ -25,14 +26,24 @@ struct run_result {
 };
 
 struct run_options {
-    std::string report_path; // read (and removed beforehand) when not empty
-    long stack_limit = 0;    // soft RLIMIT_STACK for the child when positive
+    std::string report_path;  // read (and removed beforehand) when not empty
+    long stack_limit = 0;     // soft RLIMIT_STACK for the child when positive
+    std::string stdout_file;  // standard output goes to this file instead of a pipe
+    bool dead_stdout = false; // standard output is a pipe whose reader has gone
+    bool dead_stderr = false; // the same for standard error
+    std::vector<int> blocked; // signals the child starts with blocked
+    std::vector<int> ignored; // signals the child starts with ignored
+    bool emulated = true;     // a program under test runs through the emulator, if one is set
 };
 
 // Starts `path` with exactly `argv` (entry 0 included) and `env`, never the caller's own, with
-// standard input from /dev/null.
+// standard input from /dev/null, and SIGPIPE at its default unless `options` say otherwise.
 run_result run_program(const std::string& path, const strings& argv, const strings& env,
                        const run_options& options = {});
+
+// The same for a program built for the target, which a cross build runs through the emulator.
+run_result run_target(const std::string& path, const strings& argv, const strings& env,
+                      const run_options& options = {});
 
 std::optional<launch_report> read_report(const std::string& path);
 
@@ -49,10 +60,11 @@ class scratch_dir {
     std::string path_;
 };
 
-// A runtime home whose bin/VESK is the stand-in launcher.
+// A runtime home whose bin/VESK is the stand-in launcher, or another launcher.
 class runtime_home {
   public:
     runtime_home();
+    explicit runtime_home(const std::string& launcher_program);
     const std::string& path() const { return dir_.path(); }
     std::string launcher() const { return dir_.path() + "/bin/VESK"; }
     std::string report() const { return dir_.path() + "/report"; }
@@ -61,22 +73,26 @@ class runtime_home {
     scratch_dir dir_;
 };
 
-// Paths handed to the test binary by CTest.
+// What is under test and the tools around it, handed over by CTest in the environment; run by
+// hand, a test binary finds each relative to the build tree it lives in.
 struct test_paths {
-    std::string veskrun;          // the Veskrun under test
-    std::string archtest_veskrun; // the same level, built with a BUILD_ARCH
-    std::string standin;          // the stand-in launcher
-    std::string fault_library;    // the allocation-failure interposer
-    std::string level;            // x86-64-v2 or x86-64-v3
-    std::string build_dir;
+    std::string level;            // VESKRUN_LEVEL: x86-64-v2, ...
+    std::string veskrun;          // VESKRUN: the Veskrun under test
+    std::string archtest_veskrun; // VESKRUN_ARCHTEST: the same level, built with other settings
+    std::string archtest_home;    // VESKRUN_ARCHTEST_HOME: that build's DEFAULT_HOME
+    std::string standin;          // VESKRUN_STANDIN: the stand-in launcher, for this host
+    std::string signal_launcher;  // VESKRUN_SIGNAL_LAUNCHER: a launcher that reports signal state
+    std::string fault_library;    // VESKRUN_FAULT_LIBRARY: the allocation-failure interposer
+    std::string build_dir;        // VESKRUN_BUILD_DIR
+    strings emulator;             // VESKRUN_EMULATOR: runs target programs, words split at blanks
+    std::string qemu_x86_64;      // VESKRUN_QEMU_X86_64: for the processor models, if found
 };
 const test_paths& paths();
+// Reads the paths; on a missing one, says which on standard error and returns false.
+bool settle_paths();
 
 void write_file(const std::string& path, const std::string& text, unsigned mode = 0644);
 std::string read_file(const std::string& path);
 
 // The launcher's vector as Veskrun builds it: the launcher path, the two fixed options, rest.
 strings launcher_vector(const std::string& launcher, const strings& rest);
-
-// Readable rendering of a vector in failure messages: every byte that could hide shown escaped.
-std::string show(const strings& vector);

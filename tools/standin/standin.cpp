@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A stand-in for the VESK runtime's launcher, bin/VESK under a runtime home. It runs nothing:
 // it reports the argument vector and environment it was started with, then exits.
 //
@@ -8,13 +9,15 @@
 //                        arguments and the VESK variables, with unprintable bytes escaped.
 //   STANDIN_STATUS=N     exit with status N (0 to 255); unset or empty: 0.
 //
-// Neither variable is removed from what is reported.
+// Neither variable is removed from what is reported. A report that cannot be written whole is
+// said on standard error, with status 99, whatever STANDIN_STATUS asks for.
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include "output.h"
 
 namespace {
 
@@ -22,64 +25,6 @@ constexpr int status_report_failed = 99;
 
 // Static, not on the stack: the tests start the stand-in with tiny stack limits.
 char out_buffer[65536];
-
-class output {
-  public:
-    explicit output(int fd) : fd_(fd) {}
-    output(const output&) = delete;
-    output& operator=(const output&) = delete;
-
-    void put(const char* text, std::size_t length)
-    {
-        while (length > 0) {
-            if (used_ == sizeof buffer_) {
-                flush();
-            }
-            const std::size_t part = length < sizeof buffer_ - used_ ? length : sizeof buffer_ - used_;
-            std::memcpy(buffer_ + used_, text, part);
-            used_ += part;
-            text += part;
-            length -= part;
-        }
-    }
-    void put(const char* text) { put(text, std::strlen(text)); }
-    void put_char(char c) { put(&c, 1); }
-    void put_number(unsigned long n)
-    {
-        char digits[24];
-        std::size_t at = sizeof digits;
-        do {
-            digits[--at] = static_cast<char>('0' + n % 10);
-            n /= 10;
-        } while (n != 0);
-        put(digits + at, sizeof digits - at);
-    }
-
-    // False when any write failed.
-    bool flush()
-    {
-        for (const char* p = buffer_; used_ > 0;) {
-            const ssize_t n = write(fd_, p, used_);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n <= 0) {
-                ok_ = false;
-                used_ = 0;
-                break;
-            }
-            p += n;
-            used_ -= static_cast<std::size_t>(n);
-        }
-        return ok_;
-    }
-
-  private:
-    int fd_;
-    bool ok_ = true;
-    std::size_t used_ = 0;
-    char (&buffer_)[sizeof out_buffer] = out_buffer; // one output at a time
-};
 
 unsigned long count(char** vector)
 {
@@ -90,7 +35,7 @@ unsigned long count(char** vector)
     return n;
 }
 
-void put_raw_vector(output& out, char** vector)
+void put_raw_vector(buffered_output& out, char** vector)
 {
     out.put_number(count(vector));
     out.put_char('\n');
@@ -99,13 +44,12 @@ void put_raw_vector(output& out, char** vector)
     }
 }
 
-// 'text', with backslash escapes for the quote, the backslash and every byte that is not
-// printable ASCII, so blanks, tabs, newlines and other bytes can all be told apart.
-void put_quoted(output& out, const char* text)
+// [text, text + length) with backslash escapes for the quote, the backslash and every byte that
+// is not printable ASCII, so blanks, tabs, newlines and other bytes can all be told apart.
+void put_escaped(buffered_output& out, const char* text, std::size_t length)
 {
     static constexpr char hex[] = "0123456789abcdef";
-    out.put_char('\'');
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p) {
+    for (const auto* p = reinterpret_cast<const unsigned char*>(text); length > 0; ++p, --length) {
         const unsigned char c = *p;
         if (c == '\'' || c == '\\') {
             out.put_char('\\');
@@ -123,10 +67,33 @@ void put_quoted(output& out, const char* text)
             out.put_char(static_cast<char>(c));
         }
     }
+}
+
+void put_quoted(buffered_output& out, const char* text)
+{
+    out.put_char('\'');
+    put_escaped(out, text, std::strlen(text));
     out.put_char('\'');
 }
 
-void put_readable(output& out, char** argv, char** envp)
+// NAME='value', the name escaped as values are, so that no name can forge a line; an entry
+// without '=' has a name and no value, and says so.
+void put_variable(buffered_output& out, const char* entry)
+{
+    const char* const equals = std::strchr(entry, '=');
+    out.put("  ");
+    if (equals == nullptr) {
+        put_escaped(out, entry, std::strlen(entry));
+        out.put(" (no '=', so no value)\n");
+        return;
+    }
+    put_escaped(out, entry, static_cast<std::size_t>(equals - entry));
+    out.put_char('=');
+    put_quoted(out, equals + 1);
+    out.put_char('\n');
+}
+
+void put_readable(buffered_output& out, char** argv, char** envp)
 {
     out.put("The VESK launcher stand-in was started with ");
     out.put_number(count(argv));
@@ -142,13 +109,7 @@ void put_readable(output& out, char** argv, char** envp)
     bool any = false;
     for (char** p = envp; *p != nullptr; ++p) {
         if (std::strncmp(*p, "VESK", 4) == 0) {
-            const char* equals = std::strchr(*p, '=');
-            const std::size_t name_length = equals ? static_cast<std::size_t>(equals - *p) : std::strlen(*p);
-            out.put("  ");
-            out.put(*p, name_length);
-            out.put_char('=');
-            put_quoted(out, equals ? equals + 1 : "");
-            out.put_char('\n');
+            put_variable(out, *p);
             any = true;
         }
     }
@@ -168,10 +129,10 @@ int chosen_status()
     return *end == '\0' && status >= 0 && status <= 255 ? static_cast<int>(status) : status_report_failed;
 }
 
-void complain(const char* what)
+int report_failed(const char* what)
 {
-    const ssize_t ignored = write(STDERR_FILENO, what, std::strlen(what));
-    static_cast<void>(ignored);
+    write_all(STDERR_FILENO, what, std::strlen(what));
+    return status_report_failed;
 }
 
 } // namespace
@@ -181,23 +142,23 @@ int main(int argc, char** argv, char** envp)
     static_cast<void>(argc);
     const char* report = std::getenv("STANDIN_REPORT");
     if (report == nullptr || *report == '\0') {
-        output out(STDOUT_FILENO);
+        buffered_output out(STDOUT_FILENO, out_buffer, sizeof out_buffer);
         put_readable(out, argv, envp);
-        out.flush();
+        if (!out.flush()) {
+            return report_failed("VESK stand-in: cannot write the report to standard output\n");
+        }
         return chosen_status();
     }
 
     const int fd = open(report, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
-        complain("VESK stand-in: cannot open the report file\n");
-        return status_report_failed;
+        return report_failed("VESK stand-in: cannot open the report file\n");
     }
-    output out(fd);
+    buffered_output out(fd, out_buffer, sizeof out_buffer);
     put_raw_vector(out, argv);
     put_raw_vector(out, envp);
     if (!out.flush() || close(fd) != 0) {
-        complain("VESK stand-in: cannot write the report file\n");
-        return status_report_failed;
+        return report_failed("VESK stand-in: cannot write the report file\n");
     }
     return chosen_status();
 }

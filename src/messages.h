@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every fixed text Veskrun writes, and its exit statuses.
 #pragma once
 

@@ -1,0 +1,11 @@
+// SPDX-License-Identifier: MIT
+// Putting a variable into the process environment, which the exec hands to the launcher.
+#pragma once
+
+#include <cstddef>
+
+// Puts `assignment` ("NAME=value", kept, not copied) into the environment as the only entry of
+// its name; name_length is the length of NAME. putenv replaces only the first entry of a name,
+// and an environment built by hand can hold several: a later one could be what the runtime
+// reads. Returns false, changing nothing, when the environment refuses the assignment.
+bool put_only_entry(char* assignment, std::size_t name_length);

@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: MIT
+// A launcher for the tests that reports the signal state it was started with: the SigPnd,
+// ShdPnd, SigBlk and SigIgn lines of /proc/self/status, copied to the file SIGNAL_REPORT names.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+int main()
+{
+    const char* report = std::getenv("SIGNAL_REPORT");
+    FILE* status = std::fopen("/proc/self/status", "r");
+    FILE* out = report != nullptr ? std::fopen(report, "w") : nullptr;
+    if (status == nullptr || out == nullptr) {
+        return 99;
+    }
+    char line[512];
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+        for (const char* name : {"SigPnd:", "ShdPnd:", "SigBlk:", "SigIgn:"}) {
+            if (std::strncmp(line, name, std::strlen(name)) == 0) {
+                std::fputs(line, out);
+            }
+        }
+    }
+    return std::fclose(out) == 0 ? 0 : 99;
+}
