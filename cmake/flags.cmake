@@ -32,7 +32,13 @@ target_link_options(veskrun_lean INTERFACE -Wl,--as-needed)
 # has it: control-flow protection is x86's landing pads or aarch64's branch protection.
 add_library(veskrun_hardening INTERFACE)
 target_compile_options(veskrun_hardening INTERFACE -fPIE -fstack-protector-strong)
-foreach(flag -fstack-clash-protection -fcf-protection -mbranch-protection=standard)
+set(hardening_flags -fstack-clash-protection)
+if(VESKRUN_TARGET_PROCESSOR MATCHES "^(x86_64|i.86)$")
+    list(APPEND hardening_flags -fcf-protection)
+elseif(VESKRUN_TARGET_PROCESSOR STREQUAL "aarch64")
+    list(APPEND hardening_flags -mbranch-protection=standard)
+endif()
+foreach(flag IN LISTS hardening_flags)
     string(MAKE_C_IDENTIFIER "VESKRUN_HAS${flag}" has_flag)
     check_cxx_compiler_flag(${flag} ${has_flag})
     if(${has_flag})
@@ -52,6 +58,9 @@ target_link_options(veskrun_dynamic INTERFACE -pie)
 add_library(veskrun_static INTERFACE)
 target_link_options(veskrun_static INTERFACE -static-pie)
 set(VESKRUN_LINKAGE $<IF:$<BOOL:${VESKRUN_STATIC}>,veskrun_static,veskrun_dynamic>)
+
+# Debug information in every build: the packages strip it off into debug-symbol packages.
+add_compile_options(-g)
 
 # Reproducible output: no build or source path in what is built.
 add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=.)

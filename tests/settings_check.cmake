@@ -1,6 +1,8 @@
+# SPDX-License-Identifier: MIT
 # Configures the project with settings that cannot fit their buffers, and one that just fits,
-# and checks that the first stop the configuration with a clear message.
-# cmake -DSOURCE_DIR=... -DSCRATCH=... -P settings_check.cmake
+# and checks that the first stop the configuration with a clear message; and with another home
+# and prefix, which the manual page must name.
+# cmake -DSOURCE_DIR=... -DSCRATCH=... [-DMANDOC=...] -P settings_check.cmake
 
 function(configure_with result_var output_var)
     file(REMOVE_RECURSE ${SCRATCH})
@@ -31,4 +33,26 @@ if(NOT result EQUAL 0)
 endif()
 expect_refused("BUILD_ARCH is too long" "-DBUILD_ARCH=${arch_at_limit}a")
 expect_refused("DEFAULT_HOME is too long" "-DDEFAULT_HOME=${home_at_limit}h")
+expect_refused("unknown level \"x86-64-v9\"" "-DVESKRUN_LEVELS=x86-64-v9")
+
+configure_with(result output "-DDEFAULT_HOME=/opt/site/vesk-home" "-DCMAKE_INSTALL_PREFIX=/opt/site/prefix")
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "configuring with another home and prefix failed:\n${output}")
+endif()
+file(READ ${SCRATCH}/doc/Veskrun.1 page)
+foreach(expected ".Pa /opt/site/vesk-home ." ".It Pa /opt/site/vesk-home/bin/VESK"
+                 ".Pa /opt/site/prefix/libexec/veskrun/dry-run ," "#!/opt/site/prefix/bin/Veskrun"
+                 ".Os Veskrun 4.2.0" ".Dd April 22, 2022")
+    string(FIND "${page}" "${expected}" at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "the manual page of a build with another home and prefix lacks \"${expected}\"")
+    endif()
+endforeach()
+if(MANDOC)
+    execute_process(COMMAND ${MANDOC} -T lint ${SCRATCH}/doc/Veskrun.1 OUTPUT_VARIABLE lint ERROR_VARIABLE lint)
+    string(REGEX REPLACE "[^\n]*(mandoc.db lacks|operating system explicitly specified)[^\n]*\n?" "" lint "${lint}")
+    if(NOT lint STREQUAL "")
+        message(FATAL_ERROR "mandoc -T lint on that page:\n${lint}")
+    endif()
+endif()
 file(REMOVE_RECURSE ${SCRATCH})

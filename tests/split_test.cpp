@@ -103,6 +103,10 @@ const shebang_case shebang_cases[] = {
     {.name = "crlf_line_end", .line = "@V --verbose --vanilla\r", .launched_options = {"--vanilla\r"}},
     {.name = "crlf_line_end_lands_on_the_package_list", .line = "@V --vanilla --verbose --default-packages=a,b\r",
      .launched_options = {"--vanilla"}, .packages = "a,b\r", .err = "setting 'VESK_DEFAULT_PACKAGES=a,b\r'\n"},
+    // env -S takes the carriage return for white space, and drops it.
+    {.name = "crlf_line_end_through_env_split",
+     .line = "/usr/bin/env -S @V --vanilla --verbose --default-packages=a,b\r", .launched_options = {"--vanilla"},
+     .packages = "a,b", .err = "setting 'VESK_DEFAULT_PACKAGES=a,b'\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(cases, shebang, ::testing::ValuesIn(shebang_cases), case_name());

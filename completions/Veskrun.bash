@@ -1,0 +1,39 @@
+# SPDX-License-Identifier: MIT
+# bash completion for Veskrun: its options and the runtime's before the script or the first -e;
+# after them, every word is the script's, and file names are offered.
+
+_Veskrun()
+{
+    local cur prev words cword
+    _init_completion -n = || return
+
+    local i expressions=
+    for ((i = 1; i < cword; i++)); do
+        case ${words[i]} in
+        -e)
+            ((i++))
+            ((i == cword)) && return # an expression: nothing to offer
+            expressions=yes
+            ;;
+        --*)
+            [[ $expressions ]] && break
+            ;;
+        *)
+            expressions=yes # the script file: the rest is its arguments
+            break
+            ;;
+        esac
+    done
+    if ((i < cword)) || [[ $cur != -* ]]; then
+        _filedir
+        return
+    fi
+    if [[ $expressions ]]; then
+        COMPREPLY=($(compgen -W '-e' -- "$cur"))
+        return
+    fi
+    COMPREPLY=($(compgen -W '--help --version --verbose --default-packages= -e --save --no-environ
+        --no-site-file --no-init-file --restore --vanilla' -- "$cur"))
+    [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
+}
+complete -F _Veskrun Veskrun
