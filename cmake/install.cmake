@@ -130,10 +130,17 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${VESKRUN_CONTACT})
 set(CPACK_DEBIAN_PACKAGE_SECTION interpreters)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${VESKRUN_DEB_ARCHITECTURE})
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+if(CMAKE_CROSSCOMPILING)
+    # dpkg-shlibdeps looks the target's libraries up among this host's installed packages,
+    # which a cross toolchain does not provide as the target's libc6.
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS libc6)
+else()
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/fix_dbgsym.cmake)
 
 set(CPACK_RPM_PACKAGE_LICENSE MIT)
 set(CPACK_RPM_PACKAGE_RELEASE 1)
@@ -145,7 +152,12 @@ set(CPACK_RPM_COMPONENT_INSTALL ON)
 # with debugedit, and the build maps those paths away for reproducibility. The RPMs are
 # stripped (packaging/cpack_generator.cmake), as the .debs are.
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/cpack_generator.cmake)
-set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${VESKRUN_CONTACT}\n%define _build_id_links none")
+# Reproducible RPMs: the build time and file times from SOURCE_DATE_EPOCH, no build host name.
+set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${VESKRUN_CONTACT}
+%define _build_id_links none
+%define use_source_date_epoch_as_buildtime 1
+%define clamp_mtime_to_source_date_epoch 1
+%define _buildhost veskrun.invalid")
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
     /usr/share/man /usr/share/man/man1 /usr/share/bash-completion /usr/share/bash-completion/completions
     /usr/share/zsh /usr/share/zsh/vendor-completions /usr/share/fish /usr/share/fish/vendor_completions.d)

@@ -42,7 +42,10 @@ TEST(binary, needs_libc_alone)
     if (sanitized) {
         GTEST_SKIP() << "the sanitizers bring their own run-time libraries";
     }
-    const strings needed = matches(readelf("-d"), R"(\(NEEDED\)\s+Shared library: \[([^\]]+)\])");
+    strings needed = matches(readelf("-d"), R"(\(NEEDED\)\s+Shared library: \[([^\]]+)\])");
+    // On some targets (aarch64: the stack protector's guard) the C library's own loader is
+    // needed by name too; it is part of the C library.
+    std::erase_if(needed, [](const std::string& name) { return std::regex_match(name, std::regex(R"(ld-linux[-\w]*\.so\.\d)")); });
     EXPECT_EQ(needed, static_build ? strings{} : strings{"libc.so.6"});
 }
 

@@ -115,6 +115,9 @@ TEST_P(dead_pipe, ends_as_if_read_and_leaves_the_signals_as_the_caller_had_them)
         return;
     }
     ASSERT_EQ(access(report.c_str(), F_OK), 0) << "the launcher was not started";
+    if (!paths().emulator.empty()) {
+        return; // qemu-user keeps signal dispositions of its own, which the launcher inherits
+    }
     EXPECT_EQ(read_file(report), direct) << "the launcher's signal state differs from a direct start's";
 }
 

@@ -103,7 +103,10 @@ for level in $levels; do
     dpkg-deb -x "$deb" "$root"
     check_root "$root" "$package.deb" "$level" "$package"
     dbgsym="$scratch/dbgsym-$package"
-    dpkg-deb -x "$(ls "$scratch"/out/${package}-dbgsym_*.ddeb)" "$dbgsym"
+    ddeb=$(ls "$scratch"/out/${package}-dbgsym_*.ddeb)
+    dpkg-deb -x "$ddeb" "$dbgsym"
+    (cd "$dbgsym" && dpkg-deb --ctrl-tarfile "$ddeb" | tar -xO ./md5sums | md5sum -c --quiet) ||
+        fail "$package-dbgsym: its md5sums do not match its files"
     id=$(build_id "$build/$level/Veskrun")
     [ -f "$dbgsym/usr/lib/debug/.build-id/$(echo "$id" | cut -c1-2)/$(echo "$id" | cut -c3-).debug" ] ||
         fail "$package-dbgsym: no debug symbols for the Veskrun of build id $id"

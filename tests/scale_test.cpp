@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Nothing lost at scale: very many arguments, a first argument at the kernel's per-string limit
 // that splits into tens of thousands of words, and a large environment of every byte value.
+#include <algorithm>
+
 #include "e2e.h"
 
 namespace {
@@ -96,7 +98,12 @@ TEST(scale, ten_thousand_variables_of_every_byte_value)
     const run_result r = run_target(paths().veskrun, {"Veskrun", "-e", "x"}, env, roomy(home));
     ASSERT_TRUE(r.launched.has_value()) << r.err;
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.launched->env, env) << "the environment was changed";
+    strings received = r.launched->env;
+    if (!paths().emulator.empty()) { // qemu-user passes the environment on in an order of its own
+        std::sort(received.begin(), received.end());
+        std::sort(env.begin(), env.end());
+    }
+    EXPECT_EQ(received, env) << "the environment was changed";
 }
 
 } // namespace

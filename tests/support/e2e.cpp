@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "e2e.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -12,6 +13,8 @@ bool has_name(const std::string& entry, const std::string& name)
     return entry.compare(0, name.size() + 1, name + "=") == 0;
 }
 
+// qemu-user hands the emulated program its environment in an order of its own, so under an
+// emulator entries are compared without their order.
 strings values_of(const strings& env, const std::string& name)
 {
     strings found;
@@ -19,6 +22,9 @@ strings values_of(const strings& env, const std::string& name)
         if (has_name(entry, name)) {
             found.push_back(entry.substr(name.size() + 1));
         }
+    }
+    if (!paths().emulator.empty()) {
+        std::sort(found.begin(), found.end());
     }
     return found;
 }
@@ -32,6 +38,7 @@ void expect_variable(const strings& received, const std::string& name, const std
     }
 }
 
+// The entries other than the two Veskrun may set.
 strings others(const strings& env)
 {
     strings rest;
@@ -39,6 +46,9 @@ strings others(const strings& env)
         if (!has_name(entry, "VESK_DEFAULT_PACKAGES") && !has_name(entry, "VESK_ARCH")) {
             rest.push_back(entry);
         }
+    }
+    if (!paths().emulator.empty()) {
+        std::sort(rest.begin(), rest.end());
     }
     return rest;
 }
@@ -128,6 +138,9 @@ void expect_environment(const strings& received, const strings& given,
 
 void check_case(const e2e_case& c)
 {
+    if (c.callers_packages_pass && !paths().emulator.empty()) {
+        GTEST_SKIP() << "qemu-user hands the emulated program one entry of each name";
+    }
     const runtime_home home;
     const auto expand = [&](const std::string& text) { return replaced(text, "@H", home.path()); };
     strings env;
