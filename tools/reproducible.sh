@@ -1,7 +1,9 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Builds the project twice, from two copies of the source in different directories into
-# differently named build directories, with the same SOURCE_DATE_EPOCH, and checks that both
-# Veskrun binaries and both Debian packages come out byte for byte the same.
+# differently named build directories, with the same SOURCE_DATE_EPOCH, and checks that the
+# Veskrun binaries and every package (.deb, the -dbgsym .ddeb, .rpm) come out byte for byte
+# the same.
 set -eu
 cd "$(dirname "$0")/.."
 : "${SOURCE_DATE_EPOCH:=$(git log -1 --format=%ct 2>/dev/null || echo 1700000000)}"
@@ -14,13 +16,13 @@ build_copy() { # SOURCE BUILD
     tar --exclude=./build -cf - . | tar -xf - -C "$1"
     cmake -S "$1" -B "$2" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DVESKRUN_BENCH=OFF >/dev/null
     cmake --build "$2" -j4 >/dev/null
-    (cd "$2" && cpack -G DEB >/dev/null)
+    (cd "$2" && cpack >/dev/null 2>&1)
 }
 build_copy "$scratch/first/src" "$scratch/first/build"
 build_copy "$scratch/second-source-tree/src" "$scratch/second-source-tree/b"
 
 status=0
-for file in x86-64-v2/Veskrun x86-64-v3/Veskrun $(cd "$scratch/first/build" && ls *.deb); do
+for file in x86-64-v2/Veskrun x86-64-v3/Veskrun $(cd "$scratch/first/build" && ls *.deb *.ddeb *.rpm); do
     a=$(sha256sum <"$scratch/first/build/$file")
     b=$(sha256sum <"$scratch/second-source-tree/b/$file")
     if [ "$a" = "$b" ]; then
