@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the fuzz targets share: turning an input into arguments, and checking a property.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Splitting a combined first argument yields exactly the maximal runs of characters other than
 // blank and tab, followed by the untouched later arguments; the caller's strings stay as they
 // were; anything else leaves the vector alone.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Translation hands every caller argument that it does not consume (--verbose and
 // --default-packages= among the leading options) to the launcher once, in order, byte for byte:
 // the caller's own string, or the script name behind "--file="; the vector never needs more than

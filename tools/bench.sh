@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Builds the release configuration and measures Veskrun's start cost against the yardsticks
 # and env, side by side in one run; prints Markdown tables. Arguments go to startcost
 # (--samples N, --starts N, --growth-samples N, --no-growth, --no-instructions).

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs Veskrun on the example script and on an -e expression, against the stand-in runtime
 # of the build tree, which prints what the runtime would have been handed.
 # Usage: demo.sh VESKRUN STANDIN_HOME EXAMPLES_DIR
@@ -18,5 +19,7 @@ show() {
     VESKHOME=$home "$veskrun" "$@"
 }
 
+printf 'Veskrun is %s; to run it by name:\n  export PATH="%s:$PATH" VESKHOME=%s\n' \
+    "$veskrun" "$(dirname "$veskrun")" "$home"
 show "$examples/hello.vesk" world 42
 show --verbose --default-packages=vbase,vstats -e 'cat(commandArgs(TRUE))' alpha "two words"

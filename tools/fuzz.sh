@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the libFuzzer targets and runs each for SECONDS (default 60) from a scratch copy of
 # the committed seed corpus, plus every saved regression input. A failing input is written to
 # build/fuzz/artifacts/; copy it into fuzz/regressions/<target>/ so every test run replays it.
