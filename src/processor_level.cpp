@@ -5,8 +5,15 @@
 #ifdef VESKRUN_REQUIRED_LEVEL
 
 #include <cstdlib>
-#include <sys/platform/x86.h>
 #include <unistd.h>
+// glibc's header spells its results _Bool, which clang's C++ does not know.
+#if defined(__clang__)
+#define _Bool bool
+#endif
+#include <sys/platform/x86.h>
+#if defined(__clang__)
+#undef _Bool
+#endif
 
 namespace {
 
