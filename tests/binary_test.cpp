@@ -100,7 +100,7 @@ TEST(binary, is_compiled_fortified)
         GTEST_SKIP() << "not fortified under the sanitizers";
     }
     const std::string commands = read_file(paths().build_dir + "/compile_commands.json");
-    const std::regex main_command(R"re("command": "[^"]*-D_FORTIFY_SOURCE=2[^"]*src/main\.cpp")re");
+    const std::regex main_command(R"re("command": "(\\.|[^"\\])*-D_FORTIFY_SOURCE=2(\\.|[^"\\])*src/main\.cpp")re");
     EXPECT_TRUE(std::regex_search(commands, main_command))
         << "main.cpp is compiled without -D_FORTIFY_SOURCE=2";
 }

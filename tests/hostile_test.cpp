@@ -147,6 +147,9 @@ class privileged : public ::testing::TestWithParam<privileged_copy> {};
 TEST_P(privileged, run_by_another_user)
 {
     const privileged_copy& c = GetParam();
+    if (sanitized) {
+        GTEST_SKIP() << "the sanitizers' run-time behaves otherwise in secure-execution mode";
+    }
     if (geteuid() != 0) {
         GTEST_SKIP() << "needs root, to make a setuid copy and to start it as another user";
     }
