@@ -57,7 +57,6 @@ add_library(veskrun_dynamic INTERFACE)
 target_link_options(veskrun_dynamic INTERFACE -pie)
 add_library(veskrun_static INTERFACE)
 target_link_options(veskrun_static INTERFACE -static-pie)
-set(VESKRUN_LINKAGE $<IF:$<BOOL:${VESKRUN_STATIC}>,veskrun_static,veskrun_dynamic>)
 
 # Debug information in every build: the packages strip it off into debug-symbol packages.
 add_compile_options(-g)

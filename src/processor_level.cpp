@@ -4,7 +4,6 @@
 
 #ifdef VESKRUN_REQUIRED_LEVEL
 
-#include <cstdlib>
 #include <unistd.h>
 // glibc's header spells its results _Bool, which clang's C++ does not know.
 #if defined(__clang__)
@@ -33,24 +32,16 @@ bool has_x86_64_v3()
            CPU_FEATURE_ACTIVE(LZCNT) && CPU_FEATURE_ACTIVE(MOVBE) && CPU_FEATURE_ACTIVE(OSXSAVE);
 }
 
-constexpr char required_level[] = VESKRUN_REQUIRED_LEVEL;
 constexpr char refusal[] = "Veskrun: CPU ISA level is lower than required (" VESKRUN_REQUIRED_LEVEL ")\n";
 constexpr int status_refused = 127; // the loader's status for the same refusal
 
-constexpr bool is(const char* level, const char* name)
-{
-    for (; *level != '\0' && *level == *name; ++level, ++name) {
-    }
-    return *level == *name;
-}
-
-static_assert(is(required_level, "x86-64-v2") || is(required_level, "x86-64-v3"), "no check for this level");
+static_assert(VESKRUN_REQUIRED_VERSION == 2 || VESKRUN_REQUIRED_VERSION == 3, "no check for this level");
 
 } // namespace
 
 void refuse_a_processor_below_the_level()
 {
-    const bool has_level = is(required_level, "x86-64-v3") ? has_x86_64_v3() : has_x86_64_v2();
+    const bool has_level = VESKRUN_REQUIRED_VERSION == 3 ? has_x86_64_v3() : has_x86_64_v2();
     if (!has_level) {
         const ssize_t ignored = write(STDERR_FILENO, refusal, sizeof refusal - 1);
         static_cast<void>(ignored);

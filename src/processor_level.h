@@ -7,7 +7,8 @@
 #pragma once
 
 #ifdef VESKRUN_REQUIRED_LEVEL
-// Returns when the processor has every feature of VESKRUN_REQUIRED_LEVEL; otherwise says so on
+// Returns when the processor has every feature of VESKRUN_REQUIRED_LEVEL ("x86-64-v3"; its
+// version, 3, is VESKRUN_REQUIRED_VERSION); otherwise says so on
 // standard error and exits with status 127, as the loader does.
 void refuse_a_processor_below_the_level();
 #else

@@ -8,12 +8,6 @@
 
 namespace {
 
-#ifdef VESKRUN_TEST_STATIC
-constexpr bool static_build = true;
-#else
-constexpr bool static_build = false;
-#endif
-
 std::string tool_output(const strings& argv)
 {
     const run_result r = run_program(argv[0], argv, {"LC_ALL=C"});

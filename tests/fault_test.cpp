@@ -105,7 +105,7 @@ class allocation_failure : public ::testing::TestWithParam<fault_case> {
         if (sanitized) {
             GTEST_SKIP() << "the sanitizers own malloc; the interposer cannot stand in front of them";
         }
-        if (VESKRUN_TEST_STATIC_BUILD) {
+        if (static_build) {
             GTEST_SKIP() << "a static Veskrun loads no preloaded library";
         }
         if (!paths().emulator.empty()) {

@@ -156,6 +156,9 @@ TEST_P(privileged, run_by_another_user)
     if (access("/usr/bin/setpriv", X_OK) != 0) {
         GTEST_SKIP() << "needs setpriv (Debian util-linux)";
     }
+    if (!paths().emulator.empty()) {
+        GTEST_SKIP() << "the emulator cannot run a program setuid";
+    }
     const scratch_dir dir;
     struct statvfs fs{};
     ASSERT_EQ(statvfs(dir.path().c_str(), &fs), 0);
@@ -169,12 +172,7 @@ TEST_P(privileged, run_by_another_user)
 
     // The home need not exist: the trace shows which launcher is tried, then the exec fails.
     const std::string veskhome = "/nonexistent/chosen-by-the-caller";
-    strings argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-    strings target = {copy, "--verbose", "s"};
-    if (!paths().emulator.empty()) {
-        GTEST_SKIP() << "the emulator cannot run a program setuid";
-    }
-    argv.insert(argv.end(), target.begin(), target.end());
+    const strings argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", copy, "--verbose", "s"};
     const run_result r = run_program(argv[0], argv, {"VESKHOME=" + veskhome});
     const std::string launcher = (c.honours_veskhome ? veskhome : VESKRUN_TEST_DEFAULT_HOME) + std::string("/bin/VESK");
     ASSERT_TRUE(r.exited);

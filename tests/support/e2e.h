@@ -23,6 +23,12 @@ inline constexpr bool sanitized = true;
 #else
 inline constexpr bool sanitized = false;
 #endif
+// A static Veskrun: no dynamic section, and no preloaded library.
+#ifdef VESKRUN_TEST_STATIC
+inline constexpr bool static_build = true;
+#else
+inline constexpr bool static_build = false;
+#endif
 
 // In the texts of a case: "@H" stands for the case's scratch runtime home, "@L" for the path of
 // the launcher that Veskrun should start (under VESKHOME, or under the build's default home).

@@ -164,7 +164,7 @@ run_result run_target(const std::string& path, const strings& argv, const string
                       const run_options& options)
 {
     const strings& emulator = paths().emulator;
-    if (emulator.empty() || !options.emulated) {
+    if (emulator.empty()) {
         return run_program(path, argv, env, options);
     }
     // qemu-user: -0 sets the emulated program's argv[0].

@@ -33,7 +33,6 @@ struct run_options {
     bool dead_stderr = false; // the same for standard error
     std::vector<int> blocked; // signals the child starts with blocked
     std::vector<int> ignored; // signals the child starts with ignored
-    bool emulated = true;     // a program under test runs through the emulator, if one is set
 };
 
 // Starts `path` with exactly `argv` (entry 0 included) and `env`, never the caller's own, with

@@ -121,7 +121,7 @@ bool settle_paths()
     p.emulator = words_of(from_environment("VESKRUN_EMULATOR", VESKRUN_TEST_EMULATOR));
     p.qemu_x86_64 = from_environment("VESKRUN_QEMU_X86_64", VESKRUN_TEST_QEMU_X86_64);
 
-    const std::pair<const char*, const std::string*> required[] = {
+    const std::pair<const char*, std::string*> required[] = {
         {"VESKRUN", &p.veskrun},
         {"VESKRUN_ARCHTEST", &p.archtest_veskrun},
         {"VESKRUN_ARCHTEST_HOME", &p.archtest_home},
@@ -131,7 +131,7 @@ bool settle_paths()
     };
     for (const auto& [name, path] : required) {
         // The stand-in is linked into scratch homes, so every path must hold from anywhere.
-        *const_cast<std::string*>(path) = std::filesystem::absolute(*path).lexically_normal();
+        *path = std::filesystem::absolute(*path).lexically_normal();
         struct stat info{};
         if (stat(path->c_str(), &info) != 0) {
             std::fprintf(stderr, "%s: %s: nothing at %s (build the project, or set %s)\n",
