@@ -200,14 +200,36 @@ void print_start_table(const std::vector<subject>& subjects, const std::vector<t
     }
 }
 
+// One Veskrun under test: a level in one linkage.
+struct build {
+    std::string level;
+    std::string linkage; // "dynamic" or "static"
+    std::string path;
+};
+
 struct paths {
-    std::string home = VESKRUN_BENCH_HOME;
+    std::string home = VESKRUN_BENCH_BUILD_DIR "/standin-home";
     std::string yardstick = VESKRUN_BENCH_YARDSTICK;
     std::string yardstick_static = VESKRUN_BENCH_YARDSTICK_STATIC;
-    std::string v2 = VESKRUN_BENCH_V2;
-    std::string v3 = VESKRUN_BENCH_V3;
-    std::string v2_static = VESKRUN_BENCH_V2_STATIC;
-    std::string v3_static = VESKRUN_BENCH_V3_STATIC;
+    std::vector<build> builds; // every level, dynamic first, then static
+
+    paths()
+    {
+        std::vector<std::string> levels;
+        std::string list = VESKRUN_BENCH_LEVELS;
+        for (std::size_t at = 0, end; at <= list.size(); at = end + 1) {
+            end = std::min(list.find(',', at), list.size());
+            levels.push_back(list.substr(at, end - at));
+        }
+        for (const std::string linkage : {"dynamic", "static"}) {
+            for (const std::string& level : levels) {
+                const std::string dir = std::string(VESKRUN_BENCH_BUILD_DIR) + "/" + level + "/";
+                builds.push_back({level, linkage,
+                                  linkage == VESKRUN_BENCH_SHIPPED_LINKAGE ? dir + "Veskrun"
+                                                                           : dir + "Veskrun-" + linkage});
+            }
+        }
+    }
 };
 
 // The launcher's vector for a Veskrun command line, as Veskrun builds it.
@@ -237,11 +259,12 @@ std::vector<subject> subjects_for(const paths& p, const std::string& home, const
     s.push_back({"env", "/usr/bin/env", env, "yardstick, dynamic"});
     strings veskrun = {"Veskrun"};
     veskrun.insert(veskrun.end(), veskrun_args.begin(), veskrun_args.end());
-    s.push_back({"Veskrun x86-64-v2, dynamic", p.v2, veskrun, "yardstick, dynamic"});
-    if (all_builds) {
-        s.push_back({"Veskrun x86-64-v3, dynamic", p.v3, veskrun, "yardstick, dynamic"});
-        s.push_back({"Veskrun x86-64-v2, static", p.v2_static, veskrun, "yardstick, static"});
-        s.push_back({"Veskrun x86-64-v3, static", p.v3_static, veskrun, "yardstick, static"});
+    // The first level's dynamic build alone, or every build.
+    for (const build& b : p.builds) {
+        s.push_back({"Veskrun " + b.level + ", " + b.linkage, b.path, veskrun, "yardstick, " + b.linkage});
+        if (!all_builds) {
+            break;
+        }
     }
     return s;
 }
@@ -328,7 +351,8 @@ int main(int argc, char** argv)
     }
 
     if (o.growth) {
-        std::printf("\nGrowth, median of %d samples (dynamic builds):\n\n", o.growth_samples);
+        std::printf("\nGrowth, median of %d samples (dynamic build, %s):\n\n", o.growth_samples,
+                    p.builds.front().level.c_str());
         std::printf(
             "| command line | direct (µs) | added: yardstick (µs) | added: env (µs) | added: Veskrun (µs) "
             "| Veskrun ÷ yardstick | Veskrun ÷ env |\n|---|---:|---:|---:|---:|---:|---:|\n");

@@ -70,33 +70,9 @@ if(VESKRUN_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
-# The processor levels Veskrun is built for; each gets an executable of its own,
-# <build>/<level>/Veskrun. On x86-64 a level is an -march value; on any other target there is
-# one level, the toolchain's default target, named after the processor ("aarch64").
-if(VESKRUN_X86_64)
-    set(VESKRUN_KNOWN_LEVELS x86-64 x86-64-v2 x86-64-v3)
-    set(default_levels x86-64-v2 x86-64-v3)
+# The linkage the shipped executables do not have, which the tests and the benchmark build too.
+if(VESKRUN_STATIC)
+    set(VESKRUN_OTHER_LINKAGE dynamic)
 else()
-    set(VESKRUN_KNOWN_LEVELS ${VESKRUN_TARGET_PROCESSOR})
-    set(default_levels ${VESKRUN_TARGET_PROCESSOR})
+    set(VESKRUN_OTHER_LINKAGE static)
 endif()
-set(VESKRUN_LEVELS "${default_levels}" CACHE STRING "Processor levels to build Veskrun for, each as <build>/<level>/Veskrun")
-if(VESKRUN_LEVELS STREQUAL "")
-    message(FATAL_ERROR "VESKRUN_LEVELS is empty; choose from: ${VESKRUN_KNOWN_LEVELS}")
-endif()
-foreach(level IN LISTS VESKRUN_LEVELS)
-    if(NOT level IN_LIST VESKRUN_KNOWN_LEVELS)
-        message(FATAL_ERROR "VESKRUN_LEVELS: unknown level \"${level}\" for a ${VESKRUN_TARGET_PROCESSOR} "
-                            "target; choose from: ${VESKRUN_KNOWN_LEVELS}")
-    endif()
-endforeach()
-list(GET VESKRUN_LEVELS 0 VESKRUN_FIRST_LEVEL)
-
-# True when LEVEL asks more of the processor than the target's baseline does.
-function(veskrun_level_above_baseline level out_var)
-    if(VESKRUN_X86_64 AND NOT level STREQUAL "x86-64")
-        set(${out_var} ON PARENT_SCOPE)
-    else()
-        set(${out_var} OFF PARENT_SCOPE)
-    endif()
-endfunction()

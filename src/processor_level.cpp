@@ -1,52 +1,84 @@
 // SPDX-License-Identifier: MIT
-// Compiled for the x86-64 baseline, whatever the rest of the program is compiled for.
+// Compiled for the x86-64 baseline, whatever the rest of the program is compiled for. It asks
+// the processor itself, through CPUID and XGETBV, so it needs nothing of the C library's.
 #include "processor_level.h"
 
-#ifdef VESKRUN_REQUIRED_LEVEL
+#ifdef VESKRUN_CHECKS_LEVEL
 
+#include <cpuid.h>
+#include <csignal>
+#include <sys/syscall.h>
 #include <unistd.h>
-// glibc's header spells its results _Bool, which clang's C++ does not know.
-#if defined(__clang__)
-#define _Bool bool
-#endif
-#include <sys/platform/x86.h>
-#if defined(__clang__)
-#undef _Bool
-#endif
 
 namespace {
 
-// The C library has read the processor's features before main; these ask what it found,
-// "active" meaning usable, the operating system's part (saving AVX state) included.
-bool has_x86_64_v2()
-{
-    return CPU_FEATURE_ACTIVE(CMPXCHG16B) && CPU_FEATURE_ACTIVE(LAHF64_SAHF64) && CPU_FEATURE_ACTIVE(POPCNT) &&
-           CPU_FEATURE_ACTIVE(SSE3) && CPU_FEATURE_ACTIVE(SSSE3) && CPU_FEATURE_ACTIVE(SSE4_1) &&
-           CPU_FEATURE_ACTIVE(SSE4_2);
-}
+enum class cpuid_register { eax, ebx, ecx, edx };
 
-bool has_x86_64_v3()
-{
-    return has_x86_64_v2() && CPU_FEATURE_ACTIVE(AVX) && CPU_FEATURE_ACTIVE(AVX2) && CPU_FEATURE_ACTIVE(BMI1) &&
-           CPU_FEATURE_ACTIVE(BMI2) && CPU_FEATURE_ACTIVE(F16C) && CPU_FEATURE_ACTIVE(FMA) &&
-           CPU_FEATURE_ACTIVE(LZCNT) && CPU_FEATURE_ACTIVE(MOVBE) && CPU_FEATURE_ACTIVE(OSXSAVE);
-}
+// One word of CPUID (leaf, sub-leaf 0) and the bits of it that the level needs.
+struct cpuid_word {
+    unsigned leaf;
+    cpuid_register reg;
+    unsigned mask;
+};
+
+} // namespace
+
+#include "required_level.h"
+
+namespace {
+
+constexpr cpuid_word required_words[] = {VESKRUN_REQUIRED_CPUID};
+constexpr unsigned long long required_state = VESKRUN_REQUIRED_XCR0; // XCR0 bits
 
 constexpr char refusal[] = "Veskrun: CPU ISA level is lower than required (" VESKRUN_REQUIRED_LEVEL ")\n";
 constexpr int status_refused = 127; // the loader's status for the same refusal
 
-static_assert(VESKRUN_REQUIRED_VERSION == 2 || VESKRUN_REQUIRED_VERSION == 3, "no check for this level");
+bool has_word(const cpuid_word& word)
+{
+    // The highest leaf of the word's range (basic, or extended from 0x80000000).
+    if (__get_cpuid_max(word.leaf & 0x80000000U, nullptr) < word.leaf) {
+        return false;
+    }
+    unsigned r[4] = {};
+    __cpuid_count(word.leaf, 0, r[0], r[1], r[2], r[3]);
+    return (r[static_cast<int>(word.reg)] & word.mask) == word.mask;
+}
+
+// The state components the operating system saves; only asked once OSXSAVE is known to be set
+// (the level table puts it among the required words whenever state is needed).
+unsigned long long enabled_state()
+{
+    unsigned low = 0;
+    unsigned high = 0;
+    __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+    return (static_cast<unsigned long long>(high) << 32) | low;
+}
+
+bool has_the_level()
+{
+    for (const cpuid_word& word : required_words) {
+        if (!has_word(word)) {
+            return false;
+        }
+    }
+    return required_state == 0 || (enabled_state() & required_state) == required_state;
+}
 
 } // namespace
 
 void refuse_a_processor_below_the_level()
 {
-    const bool has_level = VESKRUN_REQUIRED_VERSION == 3 ? has_x86_64_v3() : has_x86_64_v2();
-    if (!has_level) {
-        const ssize_t ignored = write(STDERR_FILENO, refusal, sizeof refusal - 1);
-        static_cast<void>(ignored);
-        _exit(status_refused);
+    if (has_the_level()) {
+        return;
     }
+    // The refusal must end the run with its own status, even when standard error is a pipe
+    // nobody reads or a file at the caller's size limit: the signals those writes raise stay
+    // blocked, and _exit discards them.
+    const unsigned long long held = (1ULL << (SIGPIPE - 1)) | (1ULL << (SIGXFSZ - 1));
+    syscall(SYS_rt_sigprocmask, SIG_BLOCK, &held, nullptr, sizeof held);
+    const ssize_t ignored = write(STDERR_FILENO, refusal, sizeof refusal - 1);
+    static_cast<void>(ignored);
+    _exit(status_refused);
 }
 
 #endif

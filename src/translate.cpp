@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "config.h"
 #include "environment.h"
 #include "launcher_contract.h"
 #include "report.h"
@@ -15,7 +16,7 @@ constexpr char verbose_option[] = "--verbose";
 constexpr char packages_option[] = "--default-packages=";
 constexpr char expression_option[] = "-e";
 
-constexpr std::size_t max_packages_option = 1000; // the whole argument, prefix included
+constexpr std::size_t max_packages_option = VESKRUN_PACKAGE_OPTION_MAX; // the whole argument, prefix included
 
 static_assert(sizeof packages_assignment + max_packages_option - (sizeof packages_option - 1) <=
                   package_setting_size,

@@ -18,7 +18,7 @@ std::string tool_output(const strings& argv)
 
 std::string readelf(const std::string& option)
 {
-    return tool_output({VESKRUN_TEST_READELF, "-W", option, paths().veskrun});
+    return tool_output({paths().readelf, "-W", option, paths().veskrun});
 }
 
 strings matches(const std::string& text, const std::string& pattern)
@@ -52,7 +52,7 @@ TEST(binary, has_no_static_constructors)
     const strings sizes = matches(readelf("-S"), R"(\.init_array\s+INIT_ARRAY\s+\w+\s+\w+\s+(\w+))");
     ASSERT_EQ(sizes.size(), 1U);
     EXPECT_EQ(std::stoul(sizes[0], nullptr, 16), 8U) << "more than one initialiser";
-    const std::string symbols = tool_output({VESKRUN_TEST_NM, paths().veskrun});
+    const std::string symbols = tool_output({paths().nm, paths().veskrun});
     EXPECT_EQ(symbols.find("_GLOBAL__sub_I"), std::string::npos) << "a static constructor";
     EXPECT_EQ(symbols.find("_ZNSt"), std::string::npos) << "a standard library symbol";
 }
@@ -65,8 +65,8 @@ TEST(binary, is_hardened)
     EXPECT_NE(dynamic.find("BIND_NOW"), std::string::npos) << "no immediate binding";
     EXPECT_NE(readelf("-l").find("GNU_RELRO"), std::string::npos) << "no RELRO segment";
 
-    const std::string symbols = tool_output(static_build ? strings{VESKRUN_TEST_NM, paths().veskrun}
-                                                         : strings{VESKRUN_TEST_NM, "-D", paths().veskrun});
+    const std::string symbols = tool_output(static_build ? strings{paths().nm, paths().veskrun}
+                                                         : strings{paths().nm, "-D", paths().veskrun});
     EXPECT_NE(symbols.find("__stack_chk_fail"), std::string::npos) << "no stack protector";
     if (sanitized) {
         return; // the sanitizers' prefix data leads main
@@ -76,7 +76,7 @@ TEST(binary, is_hardened)
     // address signature or a branch target mark. Debian's C runtime objects carry no property
     // note for either, so the instruction is what can be checked.
     const std::string code =
-        tool_output({VESKRUN_TEST_OBJDUMP, "-d", "--no-show-raw-insn", "--disassemble=main", paths().veskrun});
+        tool_output({paths().objdump, "-d", "--no-show-raw-insn", "--disassemble=main", paths().veskrun});
     const std::string landing = VESKRUN_TEST_PROCESSOR == std::string("x86_64") ? "endbr64"
                                 : VESKRUN_TEST_PROCESSOR == std::string("aarch64") ? "(paciasp|bti)"
                                                                                    : "";

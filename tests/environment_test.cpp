@@ -6,11 +6,12 @@
 
 namespace {
 
-constexpr char legacy_packages[] = VESKRUN_TEST_LEGACY_PACKAGES;
+constexpr char legacy_packages[] = LEGACY_DEFAULT_PACKAGES;
 
-// The longest VESK_SCRIPT_DEFAULT_PACKAGES value taken: "VESK_DEFAULT_PACKAGES=" + it is 1099.
-const std::string script_list_at_limit(1099 - 22, 's');
-const std::string script_list_past_limit(1099 - 22 + 1, 's');
+// The longest VESK_SCRIPT_DEFAULT_PACKAGES value taken: "VESK_DEFAULT_PACKAGES=" and it fill
+// one assignment.
+const std::string script_list_at_limit(VESKRUN_ASSIGNMENT_MAX - std::string("VESK_DEFAULT_PACKAGES=").size(), 's');
+const std::string script_list_past_limit = script_list_at_limit + 's';
 
 // Unrelated variables that must pass through untouched, around the row's own.
 strings around(const strings& own)

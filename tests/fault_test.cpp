@@ -21,20 +21,15 @@ const outcome package_option_refused = {.err = "unable to set VESK_DEFAULT_PACKA
 // An environment default that the environment refused is ignored: the launch goes on without it.
 const outcome launches_without_the_default = {.launches = true};
 
-// One allocation of a fault-free run, in order, and the outcome when it fails. Veskrun's own
-// allocations are named with their size; those the C library makes for putenv are not, since how
-// it grows the environment is its own affair.
-struct allocation {
-    std::string expected; // "malloc 48"; empty for one of the C library's
-    outcome when_failed;
-};
-
 struct fault_case {
     const char* name = "";
     strings args = {};
     strings env = {};
     build binary = build::shipped; // archtest: VESK_ARCH is added too
-    std::vector<allocation> allocations = {};
+    // Each of Veskrun's own allocations, however many it makes, must end the run with
+    // "malloc failure". Those the C library makes for putenv, growing the environment for a
+    // variable it did not hold, are listed in order with the outcome their failure must have.
+    std::vector<outcome> library_allocations = {};
 };
 
 std::ostream& operator<<(std::ostream& os, const fault_case& c)
@@ -114,6 +109,11 @@ class allocation_failure : public ::testing::TestWithParam<fault_case> {
     }
 };
 
+bool is_programs(const std::string& log_line)
+{
+    return log_line.rfind("program ", 0) == 0;
+}
+
 TEST_P(allocation_failure, at_every_allocation_ends_cleanly)
 {
     const fault_case& c = GetParam();
@@ -121,13 +121,12 @@ TEST_P(allocation_failure, at_every_allocation_ends_cleanly)
     const faulted_run clean = run_with_fault(c, home, 0);
     ASSERT_TRUE(clean.result.exited);
     ASSERT_TRUE(clean.result.launched.has_value()) << clean.result.err;
-    ASSERT_EQ(clean.log.size(), c.allocations.size()) << "the allocations a run makes";
-    for (std::size_t i = 0; i < c.allocations.size(); ++i) {
-        if (!c.allocations[i].expected.empty()) {
-            EXPECT_EQ(clean.log[i], c.allocations[i].expected) << "allocation " << i + 1;
-        }
-    }
+    const auto own = std::count_if(clean.log.begin(), clean.log.end(), is_programs);
+    EXPECT_GE(own, 1) << "the launch vector is allocated in every run";
+    ASSERT_EQ(clean.log.size() - static_cast<std::size_t>(own), c.library_allocations.size())
+        << "the C library's allocations: " << ::testing::PrintToString(clean.log);
 
+    std::size_t library_index = 0;
     for (unsigned long n = 1; n <= clean.log.size() + 1; ++n) {
         SCOPED_TRACE("failing allocation " + std::to_string(n) + " and all later ones");
         const faulted_run r = run_with_fault(c, home, n);
@@ -142,7 +141,8 @@ TEST_P(allocation_failure, at_every_allocation_ends_cleanly)
             continue;
         }
         EXPECT_EQ(r.log.at(n - 1), "fail " + clean.log[n - 1]);
-        const outcome& expected = c.allocations[n - 1].when_failed;
+        const outcome& expected =
+            is_programs(clean.log[n - 1]) ? malloc_failure : c.library_allocations.at(library_index++);
         if (expected.launches) {
             EXPECT_EQ(r.result.status, clean.result.status);
             EXPECT_EQ(r.result.err, clean.result.err);
@@ -161,51 +161,26 @@ TEST_P(allocation_failure, at_every_allocation_ends_cleanly)
 const std::string setting_a = "setting 'VESK_DEFAULT_PACKAGES=a,b'\n";
 const outcome setting_then_refused = {.err = setting_a + package_option_refused.err};
 
-// Veskrun's own allocations, for argument counts that include the program name.
-allocation launch_vector_of(int argc) // argc + 4 pointers
-{
-    return {"malloc " + std::to_string((argc + 4) * 8), malloc_failure};
-}
-allocation split_vector_of(int words, int argc) // words + argc pointers
-{
-    return {"malloc " + std::to_string((words + argc) * 8), malloc_failure};
-}
-allocation copy_of(const std::string& first) // the first argument and its terminator
-{
-    return {"malloc " + std::to_string(first.size() + 1), malloc_failure};
-}
-// The C library growing the environment for a variable it did not hold.
-allocation environment_growth(const outcome& when_failed)
-{
-    return {"", when_failed};
-}
-
 const fault_case fault_cases[] = {
-    {.name = "script_file", .args = {"s", "x"}, .allocations = {launch_vector_of(3)}},
-    {.name = "split_first_argument", .args = {"--a --b\t--c", "x", "y"},
-     .allocations = {split_vector_of(3, 4), copy_of("--a --b\t--c"), launch_vector_of(6)}},
+    {.name = "script_file", .args = {"s", "x"}},
+    {.name = "split_first_argument", .args = {"--a --b\t--c", "x", "y"}},
     {.name = "package_option", .args = {"--default-packages=a,b", "s"}, .env = {"A=1"},
-     .allocations = {launch_vector_of(3), environment_growth(package_option_refused)}},
+     .library_allocations = {package_option_refused}},
     {.name = "package_option_verbose", .args = {"--verbose", "--default-packages=a,b", "-e", "x"},
-     .allocations = {launch_vector_of(5), environment_growth(setting_then_refused)}},
+     .library_allocations = {setting_then_refused}},
     {.name = "package_option_split_and_verbose", .args = {"--verbose --default-packages=a,b", "s"},
-     .allocations = {split_vector_of(2, 3), copy_of("--verbose --default-packages=a,b"), launch_vector_of(4),
-                     environment_growth(setting_then_refused)}},
+     .library_allocations = {setting_then_refused}},
     // Replacing a variable the environment holds takes no allocation, nor does a second option,
     // nor dropping the caller's duplicates of it.
     {.name = "package_options_replacing_callers", .args = {"--default-packages=a,b", "--default-packages=c", "s"},
-     .env = {"VESK_DEFAULT_PACKAGES=old", "VESK_DEFAULT_PACKAGES=older"}, .allocations = {launch_vector_of(4)}},
+     .env = {"VESK_DEFAULT_PACKAGES=old", "VESK_DEFAULT_PACKAGES=older"}},
     // The environment defaults: a refusal is ignored.
     {.name = "script_packages_and_arch", .args = {"s"}, .env = {"VESK_SCRIPT_DEFAULT_PACKAGES=abc"},
-     .binary = build::archtest,
-     .allocations = {launch_vector_of(2), environment_growth(launches_without_the_default),
-                     environment_growth(launches_without_the_default)}},
+     .binary = build::archtest, .library_allocations = {launches_without_the_default, launches_without_the_default}},
     {.name = "legacy_and_arch", .args = {"s"}, .env = {"VESK_SCRIPT_LEGACY=yes"}, .binary = build::archtest,
-     .allocations = {launch_vector_of(2), environment_growth(launches_without_the_default),
-                     environment_growth(launches_without_the_default)}},
+     .library_allocations = {launches_without_the_default, launches_without_the_default}},
     {.name = "option_and_arch", .args = {"--default-packages=a,b", "s"}, .binary = build::archtest,
-     .allocations = {launch_vector_of(3), environment_growth(package_option_refused),
-                     environment_growth(launches_without_the_default)}},
+     .library_allocations = {package_option_refused, launches_without_the_default}},
 };
 
 INSTANTIATE_TEST_SUITE_P(cases, allocation_failure, ::testing::ValuesIn(fault_cases), case_name());

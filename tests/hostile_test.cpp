@@ -174,7 +174,7 @@ TEST_P(privileged, run_by_another_user)
     const std::string veskhome = "/nonexistent/chosen-by-the-caller";
     const strings argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", copy, "--verbose", "s"};
     const run_result r = run_program(argv[0], argv, {"VESKHOME=" + veskhome});
-    const std::string launcher = (c.honours_veskhome ? veskhome : VESKRUN_TEST_DEFAULT_HOME) + std::string("/bin/VESK");
+    const std::string launcher = (c.honours_veskhome ? veskhome : DEFAULT_HOME) + std::string("/bin/VESK");
     ASSERT_TRUE(r.exited);
     EXPECT_EQ(r.status, 255);
     std::string expected = trace_of({"--file=s"}) + exec_error(ENOENT);

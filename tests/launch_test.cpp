@@ -31,17 +31,20 @@ const std::string usage_text = "Usage: Veskrun [options] file [args]\n"
                                "Any additional 'args' can be accessed from VESK via 'commandArgs(TRUE)'.\n"
                                "See also  ?Veskrun  from within VESK.\n";
 
-const std::string version_text = "Veskrun (VESK) version 4.2.0 (2022-04-22)\n";
-const std::string archtest_version_text = "Veskrun (VESK) version " VESKRUN_TEST_ARCHTEST_VERSION_MAJOR
-                                          ".2.0 (2022-04-22)\n";
+// The build's own settings (config.h), and the test-only build's other major version.
+const std::string release = " (" RELEASE_YEAR "-" RELEASE_MONTH "-" RELEASE_DAY ")\n";
+const std::string version_text = "Veskrun (VESK) version " VERSION_MAJOR "." VERSION_MINOR + release;
+const std::string archtest_version_text =
+    "Veskrun (VESK) version " VESKRUN_TEST_ARCHTEST_VERSION_MAJOR "." VERSION_MINOR + release;
 
-// A home of `length` characters: the launcher path is length + 9.
+// A home of `length` characters, under which the launcher path is `length` + "/bin/VESK".
 std::string home_of_length(std::size_t length)
 {
     return "/" + std::string(length - 1, 'h');
 }
-const std::string home_one_past_the_limit = home_of_length(4096 - 9 + 1);
-const std::string home_at_the_limit = home_of_length(4096 - 9);
+const std::size_t longest_home = VESKRUN_LAUNCHER_PATH_MAX - std::string("/bin/VESK").size();
+const std::string home_one_past_the_limit = home_of_length(longest_home + 1);
+const std::string home_at_the_limit = home_of_length(longest_home);
 constexpr char long_home[] = "impossibly long path for VESKHOME\n";
 
 const std::vector<e2e_case> launch_cases = {
@@ -85,7 +88,7 @@ const std::vector<e2e_case> launch_cases = {
     {.name = "long_home_with_no_arguments", .home = home_one_past_the_limit, .status = 1, .out = usage_text},
     // Exactly at the limit the path is taken and the exec tried; the kernel itself refuses a
     // path that long, which is reported like any failed exec.
-    {.name = "launcher_path_of_4096_characters_is_tried", .args = {"--verbose", "s"}, .home = home_at_the_limit,
+    {.name = "launcher_path_at_the_limit_is_tried", .args = {"--verbose", "s"}, .home = home_at_the_limit,
      .status = 255, .err = trace_of({"--file=s"}) + exec_error(ENAMETOOLONG)},
 };
 
@@ -105,8 +108,8 @@ TEST(launch, empty_argument_vector_prints_usage)
 // The shipped default home, which this machine has no runtime under.
 TEST(launch, shipped_default_home_is_the_built_in_one)
 {
-    if (access(VESKRUN_TEST_DEFAULT_HOME, F_OK) == 0) {
-        GTEST_SKIP() << VESKRUN_TEST_DEFAULT_HOME " exists here";
+    if (access(DEFAULT_HOME, F_OK) == 0) {
+        GTEST_SKIP() << DEFAULT_HOME " exists here";
     }
     check_case({.name = "default_home", .args = {"--verbose", "task1"}, .home = std::nullopt, .status = 255,
                 .err = trace_of({"--file=task1"}) + exec_error(ENOENT)});

@@ -1,39 +1,49 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Builds the packages of a build tree as a packager would (cpack: .deb with -dbgsym, and .rpm,
-# one of each per processor level), lets lintian and rpmlint judge them, checks their fields and
-# contents, unpacks each into a scratch root and runs the Veskrun inside it against the packaged
-# stand-in.
-# Usage: package_test.sh BUILD_DIR     (VESKRUN_EMULATOR: how to run the build's programs)
+# one of each per processor level), lets lintian and rpmlint judge them, checks their fields,
+# changelogs and contents, unpacks each into a scratch root and runs the Veskrun inside it
+# against the packaged stand-in, and installs the Debian pairs into a scratch dpkg database,
+# switching from each level to the other and back.
+# Usage: package_test.sh BUILD_DIR
+# Environment: VESKRUN_EMULATOR (how to run the build's programs), and the build's release:
+#   VESKRUN_VERSION, VESKRUN_RELEASE_DATE (YYYY-MM-DD), VESKRUN_RELEASE_RFC2822, VESKRUN_RELEASE_RPM
 set -eu
 build=$1
-source_dir=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
-levels=$(sed -n 's/^VESKRUN_LEVELS:STRING=//p' "$build/CMakeCache.txt" | tr ';' ' ')
-first_level=${levels%% *}
-version="$(sed -n 's/^VERSION_MAJOR:STRING=//p' "$build/CMakeCache.txt").$(sed -n 's/^VERSION_MINOR:STRING=//p' "$build/CMakeCache.txt")"
+version=$VESKRUN_VERSION
 emulator=${VESKRUN_EMULATOR:-}
+# <level> <package> <features...>, one line per level, from the build's level table.
+level_list=$build/levels.txt
 scratch=$(mktemp -d) # outside the build tree, which holds no other Veskrun
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "package test: $*" >&2; exit 1; }
 count() { set -- $1; [ -e "$1" ] && echo $# || echo 0; }
 build_id() { readelf -n "$1" | sed -n 's/.*Build ID: //p'; }
+packages=$(cut -d' ' -f2 "$level_list")
+# The first feature of a level that this processor lacks, if any.
+missing_feature() { # LEVEL
+    flags=" $(grep -m1 '^flags' /proc/cpuinfo | cut -d: -f2) "
+    for feature in $(awk -v l="$1" '$1 == l { for (i = 3; i <= NF; i++) print $i }' "$level_list"); do
+        case "$flags" in *" $feature "*) ;; *) echo "$feature"; return ;; esac
+    done
+}
 
 (cd "$scratch" && cpack --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1) ||
     { cat "$scratch/cpack.log" >&2; fail "cpack failed"; }
-n=$(echo $levels | wc -w)
+n=$(wc -l <"$level_list")
 [ "$(count "$scratch/out/*.deb")" -eq "$n" ] || fail "expected $n .deb packages: $(ls "$scratch/out")"
 [ "$(count "$scratch/out/*-dbgsym_*.ddeb")" -eq "$n" ] || fail "expected $n -dbgsym packages: $(ls "$scratch/out")"
 [ "$(count "$scratch/out/*.rpm")" -eq "$n" ] || fail "expected $n .rpm packages: $(ls "$scratch/out")"
 
-# The referees: no error and no warning from lintian, no error from rpmlint.
+# The referees: no error and no warning from lintian on any Debian package, no error from rpmlint.
 if command -v lintian >/dev/null; then
-    tags=$(lintian --allow-root "$scratch"/out/*.deb 2>&1 | grep -E '^[EW]: ' || true)
+    tags=$(lintian --allow-root "$scratch"/out/*.deb "$scratch"/out/*.ddeb 2>&1 | grep -E '^[EW]: ' || true)
     [ -z "$tags" ] || fail "lintian: $tags"
 else
     echo "package test: lintian not installed (Debian package lintian); not judged"
 fi
 if command -v rpmlint >/dev/null; then
-    rpmlint -r "$source_dir/packaging/rpmlintrc" "$scratch"/out/*.rpm >"$scratch/rpmlint.log" 2>&1 ||
+    rpmlint -r "$(dirname "$0")/../packaging/rpmlintrc" "$scratch"/out/*.rpm >"$scratch/rpmlint.log" 2>&1 ||
         { cat "$scratch/rpmlint.log" >&2; fail "rpmlint found errors"; }
 else
     echo "package test: rpmlint not installed (Debian package rpmlint); not judged"
@@ -44,8 +54,9 @@ fi
 run_unpacked() { # ROOT NAME
     home="$1/usr/libexec/veskrun/dry-run"
     if [ -n "$emulator" ]; then
-        got=$(env -i $emulator "$1/usr/bin/Veskrun" --version)
-        [ "$got" = "Veskrun (VESK) version $version (2022-04-22)" ] || fail "$2: the unpacked Veskrun ran wrong: $got"
+        got=$(env -i PATH="$PATH" $emulator "$1/usr/bin/Veskrun" --version)
+        [ "$got" = "Veskrun (VESK) version $version ($VESKRUN_RELEASE_DATE)" ] ||
+            fail "$2: the unpacked Veskrun ran wrong: $got"
         return
     fi
     got=$(env -i VESKHOME="$home" "$1/usr/bin/Veskrun" --vanilla -e 'x <- 1' 'two words')
@@ -73,23 +84,30 @@ check_root() { # ROOT NAME LEVEL PACKAGE
     # gzip -n: no file name flag (bit 3 of byte 3) and no time stamp (bytes 4 to 7).
     [ "$(od -An -tx1 -j3 -N5 "$manual" | tr -d ' ')" = 0000000000 ] || fail "$2: manual page not compressed with gzip -9n"
     gzip -dc "$manual" | grep -q '^\.Pa /usr/libexec/veskrun/dry-run' || fail "$2: the manual page does not name /usr/libexec/veskrun/dry-run"
+    gzip -dc "$manual" | grep -qx "\.Os Veskrun $version" || fail "$2: the manual page is not for version $version"
     for f in copyright changelog.gz LICENSE; do
         [ -f "$1/usr/share/doc/$4/$f" ] || fail "$2: no /usr/share/doc/$4/$f"
     done
+    # The top entry of the Debian changelog is this release.
+    top=$(gzip -dc "$1/usr/share/doc/$4/changelog.gz" | head -1)
+    [ "$top" = "$4 ($version) unstable; urgency=medium" ] || fail "$2: changelog begins '$top'"
+    gzip -dc "$1/usr/share/doc/$4/changelog.gz" | sed -n '/^ -- /{p;q}' | grep -q "  $VESKRUN_RELEASE_RFC2822\$" ||
+        fail "$2: the changelog's top entry is not dated $VESKRUN_RELEASE_RFC2822"
     for f in bash-completion/completions/Veskrun zsh/vendor-completions/_Veskrun fish/vendor_completions.d/Veskrun.fish; do
         [ -f "$1/usr/share/$f" ] || fail "$2: no /usr/share/$f"
     done
     [ -x "$1/usr/libexec/veskrun/dry-run/bin/VESK" ] || fail "$2: no stand-in launcher"
-    if [ "$3" = x86-64-v3 ] && ! grep -m1 '^flags' /proc/cpuinfo | grep -qw avx2; then
-        echo "package test: $2 unpacked and checked; not run, this processor lacks x86-64-v3"
+    lacks=$(missing_feature "$3")
+    if [ -n "$lacks" ]; then
+        echo "package test: $2 unpacked and checked; not run, this processor lacks $lacks"
         return
     fi
     run_unpacked "$1" "$2"
 }
 
-for level in $levels; do
-    if [ "$level" = "$first_level" ]; then package=veskrun; else package=veskrun-$level; fi
-    others=$(for l in $levels; do [ "$l" = "$level" ] || { [ "$l" = "$first_level" ] && echo veskrun || echo "veskrun-$l"; }; done)
+first_package=$(head -1 "$level_list" | cut -d' ' -f2)
+while read -r level package features; do
+    others=$(echo "$packages" | grep -vx "$package" || true)
 
     deb=$(ls "$scratch"/out/${package}_*.deb)
     field() { dpkg-deb -f "$deb" "$1"; }
@@ -98,10 +116,20 @@ for level in $levels; do
     for other in $others; do
         case $(field Conflicts) in *"$other"*) ;; *) fail "$package.deb: does not conflict with $other" ;; esac
     done
+    if [ "$package" != "$first_package" ]; then
+        [ "$(field Provides)" = veskrun ] || fail "$package.deb: does not provide veskrun"
+    fi
     [ "$(field Description | wc -l)" -gt 3 ] || fail "$package.deb: no real description"
+    if [ -n "$features" ]; then
+        preinst=$(dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./preinst)
+        for feature in $features; do
+            echo "$preinst" | grep -q "^for feature in .*\b$feature\b" || fail "$package.deb: preinst does not check $feature"
+        done
+    fi
     root="$scratch/deb-$package"
     dpkg-deb -x "$deb" "$root"
     check_root "$root" "$package.deb" "$level" "$package"
+
     dbgsym="$scratch/dbgsym-$package"
     ddeb=$(ls "$scratch"/out/${package}-dbgsym_*.ddeb)
     dpkg-deb -x "$ddeb" "$dbgsym"
@@ -110,16 +138,80 @@ for level in $levels; do
     id=$(build_id "$build/$level/Veskrun")
     [ -f "$dbgsym/usr/lib/debug/.build-id/$(echo "$id" | cut -c1-2)/$(echo "$id" | cut -c3-).debug" ] ||
         fail "$package-dbgsym: no debug symbols for the Veskrun of build id $id"
+    for other in $others; do
+        case $(dpkg-deb -f "$ddeb" Conflicts) in *"$other-dbgsym"*) ;; *) fail "$package-dbgsym: does not conflict with $other-dbgsym" ;; esac
+        case $(dpkg-deb -f "$ddeb" Replaces) in *"$other-dbgsym"*) ;; *) fail "$package-dbgsym: does not replace $other-dbgsym" ;; esac
+    done
 
     rpm=$(ls "$scratch"/out/${package}-$version-*.rpm)
-    [ "$(rpm -qp --qf '%{LICENSE}' "$rpm" 2>/dev/null)" = MIT ] || fail "$package.rpm: licence is not MIT"
+    rpmq() { rpm -qp "$@" "$rpm" 2>/dev/null; }
+    [ "$(rpmq --qf '%{LICENSE}')" = MIT ] || fail "$package.rpm: licence is not MIT"
+    [ "$(rpmq --qf '%{VERSION}')" = "$version" ] || fail "$package.rpm: version $(rpmq --qf '%{VERSION}')"
     for other in $others; do
-        rpm -qp --conflicts "$rpm" 2>/dev/null | grep -qx "$other" || fail "$package.rpm: does not conflict with $other"
+        rpmq --conflicts | grep -qx "$other" || fail "$package.rpm: does not conflict with $other"
     done
-    rpm -qp --requires "$rpm" 2>/dev/null | grep -q 'libc.so.6' || fail "$package.rpm: requirements not worked out"
+    if [ "$package" != "$first_package" ]; then
+        rpmq --provides | grep -qx veskrun || fail "$package.rpm: does not provide veskrun"
+    fi
+    rpmq --requires | grep -q 'libc.so.6' || fail "$package.rpm: requirements not worked out"
+    # A package owns only the directories it creates.
+    owned=$(rpmq --qf '[%{FILEMODES:perms} %{FILENAMES}\n]' | sed -n 's/^d[^ ]* //p' |
+        grep -v -e '^/usr/libexec/veskrun\(/\|$\)' -e "^/usr/share/doc/$package\$" || true)
+    [ -z "$owned" ] || fail "$package.rpm: owns directories that are not its own: $owned"
+    rpmq --changelog | head -1 | grep -qx "\* $VESKRUN_RELEASE_RPM .* - $version-1" ||
+        fail "$package.rpm: the changelog's top entry is not this release: $(rpmq --changelog | head -1)"
+    if [ -n "$features" ]; then
+        for feature in $features; do
+            rpmq --scripts | grep -q "^for feature in .*\b$feature\b" || fail "$package.rpm: %pre does not check $feature"
+        done
+    fi
     root="$scratch/rpm-$package"
     mkdir -p "$root"
     (cd "$root" && rpm2cpio "$rpm" | cpio -idm --quiet)
     check_root "$root" "$package.rpm" "$level" "$package"
     echo "package test: $package ok"
+done <"$level_list"
+
+# Installing for real: each level's pair (the package and its -dbgsym) into a scratch dpkg
+# database and root, then every other level's pair in its place, and back; dpkg must end each
+# switch with exactly that pair cleanly installed.
+if [ -n "$emulator" ] || [ "$(id -u)" -ne 0 ] || [ "$n" -lt 2 ]; then
+    echo "package test: switching levels with dpkg needs root, a native build and two levels; not done"
+    exit 0
+fi
+root="$scratch/dpkg-root"
+admin="$root/var/lib/dpkg"
+mkdir -p "$admin/info" "$admin/updates"
+: >"$admin/available"
+# The packages depend on libc6, which the scratch database takes from this machine.
+cat >"$admin/status" <<STATUS
+Package: libc6
+Status: install ok installed
+Maintainer: none
+Architecture: $(dpkg --print-architecture)
+Multi-Arch: same
+Version: $(dpkg-query -W -f '${Version}' libc6)
+Description: the C library of the machine the test runs on
+
+STATUS
+dpkg_scratch() {
+    VESKRUN_INSTALL_ANY_CPU=yes dpkg --root="$root" --force-script-chrootless --force-not-root "$@" \
+        >>"$scratch/dpkg.log" 2>&1 || { cat "$scratch/dpkg.log" >&2; fail "dpkg $*: failed"; }
+}
+install_pair() { # PACKAGE
+    dpkg_scratch --auto-deconfigure -i "$scratch"/out/"$1"_*.deb "$scratch"/out/"$1"-dbgsym_*.ddeb
+    got=$(dpkg-query --admindir="$admin" -W -f '${Package} ${Status}\n' | grep -v '^libc6 ' | sort)
+    want=$(printf '%s install ok installed\n' "$1" "$1-dbgsym" | sort)
+    [ "$got" = "$want" ] || fail "after installing $1 and its -dbgsym, dpkg reports:
+$got"
+    [ -x "$root/usr/bin/Veskrun" ] || fail "after installing $1, no /usr/bin/Veskrun"
+}
+for package in $packages; do
+    install_pair "$package"
+    for other in $packages; do
+        [ "$other" = "$package" ] && continue
+        install_pair "$other"
+        install_pair "$package"
+    done
 done
+echo "package test: dpkg switched between $(echo $packages) with their debug packages"

@@ -1,31 +1,35 @@
 // SPDX-License-Identifier: MIT
 // On a processor below its level Veskrun refuses cleanly (a message, status 127, no launch),
 // never with an illegal instruction; at or above its level it runs as ever. The processors are
-// qemu-user's models of older and newer x86-64 chips.
+// qemu-user's models of older and newer x86-64 chips; both linkages of the level are run, since
+// the loader refuses for one and the program itself for the other.
+#include <algorithm>
+
 #include "e2e.h"
 
 namespace {
 
 struct processor_model {
     const char* name = "";
-    const char* cpu = "";    // qemu's -cpu
-    int highest_level = 0;   // 1: x86-64, 2: x86-64-v2, 3: x86-64-v3
+    const char* cpu = "";           // qemu's -cpu
+    const char* highest_level = ""; // the highest level the model runs
 };
 
-std::ostream& operator<<(std::ostream& os, const processor_model& c)
-{
-    return os << c.name;
-}
-
+// qemu-user 7.2 emulates no AVX-512, so no model runs x86-64-v4.
 const processor_model processor_models[] = {
-    {.name = "qemu64", .cpu = "qemu64", .highest_level = 1},
-    {.name = "nehalem", .cpu = "Nehalem", .highest_level = 2},
-    {.name = "haswell", .cpu = "Haswell", .highest_level = 3},
+    {.name = "qemu64", .cpu = "qemu64", .highest_level = "x86-64"},
+    {.name = "nehalem", .cpu = "Nehalem", .highest_level = "x86-64-v2"},
+    {.name = "westmere", .cpu = "Westmere", .highest_level = "x86-64-v2"},
+    {.name = "sandy_bridge_has_avx_but_not_avx2", .cpu = "SandyBridge", .highest_level = "x86-64-v2"},
+    {.name = "haswell", .cpu = "Haswell", .highest_level = "x86-64-v3"},
+    {.name = "skylake_server_without_emulated_avx512", .cpu = "Skylake-Server", .highest_level = "x86-64-v3"},
 };
 
-int level_number(const std::string& level)
+// The level's place in the level table, lowest first.
+std::size_t rank_of(const std::string& level)
 {
-    return level == "x86-64-v3" ? 3 : level == "x86-64-v2" ? 2 : 1;
+    const strings& known = paths().known_levels;
+    return static_cast<std::size_t>(std::find(known.begin(), known.end(), level) - known.begin());
 }
 
 // What qemu itself says about features it models only in part.
@@ -45,26 +49,40 @@ std::string without_emulator_warnings(const std::string& text)
     return kept;
 }
 
-class processor_level : public ::testing::TestWithParam<processor_model> {};
+struct level_run {
+    processor_model model;
+    bool other_linkage = false;
+};
+
+std::ostream& operator<<(std::ostream& os, const level_run& c)
+{
+    return os << c.model.name << (c.other_linkage ? "/other_linkage" : "/shipped");
+}
+
+class processor_level : public ::testing::TestWithParam<level_run> {};
 
 TEST_P(processor_level, is_refused_below_and_runs_at_or_above)
 {
-    const processor_model& model = GetParam();
+    const processor_model& model = GetParam().model;
     if (paths().qemu_x86_64.empty() || VESKRUN_TEST_PROCESSOR != std::string("x86_64")) {
         GTEST_SKIP() << "needs qemu-x86_64 (Debian qemu-user) and an x86-64 build";
     }
     if (sanitized) {
         GTEST_SKIP() << "the sanitizers' run-time does not start under qemu-user";
     }
+    const std::string veskrun = GetParam().other_linkage ? paths().other_linkage : paths().veskrun;
+    if (veskrun.empty()) {
+        GTEST_SKIP() << "no build of the other linkage";
+    }
     const runtime_home home;
     run_options options;
     options.report_path = home.report();
     const run_result r = run_program(paths().qemu_x86_64,
-                                     {paths().qemu_x86_64, "-cpu", model.cpu, "-0", "Veskrun", paths().veskrun, "s"},
+                                     {paths().qemu_x86_64, "-cpu", model.cpu, "-0", "Veskrun", veskrun, "s"},
                                      base_env(home), options);
     ASSERT_TRUE(r.exited) << "killed by signal " << r.signal;
     const std::string err = without_emulator_warnings(r.err);
-    if (level_number(paths().level) <= model.highest_level) {
+    if (rank_of(paths().level) <= rank_of(model.highest_level)) {
         EXPECT_EQ(r.status, 0) << err;
         EXPECT_EQ(err, "");
         ASSERT_TRUE(r.launched.has_value()) << "the launcher was not started";
@@ -76,6 +94,22 @@ TEST_P(processor_level, is_refused_below_and_runs_at_or_above)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(qemu, processor_level, ::testing::ValuesIn(processor_models), case_name());
+std::vector<level_run> every_level_run()
+{
+    std::vector<level_run> runs;
+    for (const bool other : {false, true}) {
+        for (const processor_model& model : processor_models) {
+            runs.push_back({model, other});
+        }
+    }
+    return runs;
+}
+
+std::string level_run_name(const ::testing::TestParamInfo<level_run>& run)
+{
+    return std::string(run.param.model.name) + (run.param.other_linkage ? "_other_linkage" : "_shipped");
+}
+
+INSTANTIATE_TEST_SUITE_P(qemu, processor_level, ::testing::ValuesIn(every_level_run()), level_run_name);
 
 } // namespace

@@ -5,10 +5,12 @@
 
 namespace {
 
-const std::string long_name_4096(4096, 'f');
-const std::string long_name_4097(4097, 'f');
-const std::string packages_1000 = "--default-packages=" + std::string(1000 - 19, 'p');
-const std::string packages_1001 = packages_1000 + "p";
+// The longest script file name and package option the build takes, and one character more.
+const std::string longest_name(VESKRUN_LAUNCHER_PATH_MAX, 'f');
+const std::string name_past_the_limit = longest_name + 'f';
+const std::string packages_prefix = "--default-packages=";
+const std::string longest_packages = packages_prefix + std::string(VESKRUN_PACKAGE_OPTION_MAX - packages_prefix.size(), 'p');
+const std::string packages_past_the_limit = longest_packages + "p";
 
 const std::vector<e2e_case> translation_cases = {
     // A script file and its arguments.
@@ -33,7 +35,7 @@ const std::vector<e2e_case> translation_cases = {
     {.name = "callers_args_before_file_passes_through", .args = {"--args", "s"}, .launched = strings{"--args", "--file=s"}},
     {.name = "dashed_options_pass_through", .args = {"--", "--help", "--version", "--save", "s"},
      .launched = strings{"--", "--help", "--version", "--save", "--file=s"}},
-    {.name = "file_name_of_4096_characters", .args = {long_name_4096}, .launched = strings{"--file=" + long_name_4096}},
+    {.name = "file_name_at_the_limit", .args = {longest_name}, .launched = strings{"--file=" + longest_name}},
 
     // Expressions.
     {.name = "expression_alone", .args = {"-e", "1+1"}, .launched = strings{"-e", "1+1"}},
@@ -57,8 +59,8 @@ const std::vector<e2e_case> translation_cases = {
      .launched = strings{"--file=s"}, .packages = "b"},
     {.name = "package_option_replaces_callers", .args = {"--default-packages=a", "--default-packages=b", "s"},
      .env = {"VESK_DEFAULT_PACKAGES=old"}, .launched = strings{"--file=s"}, .packages = "b"},
-    {.name = "package_option_of_1000_characters", .args = {packages_1000, "s"}, .launched = strings{"--file=s"},
-     .packages = packages_1000.substr(19)},
+    {.name = "package_option_at_the_limit", .args = {longest_packages, "s"}, .launched = strings{"--file=s"},
+     .packages = longest_packages.substr(packages_prefix.size())},
     {.name = "package_option_without_equals_passes_through", .args = {"--default-packages", "--default-packagesX", "s"},
      .launched = strings{"--default-packages", "--default-packagesX", "--file=s"}},
     {.name = "package_option_after_file_is_a_script_argument", .args = {"s", "--default-packages=a"},
@@ -91,16 +93,16 @@ const std::vector<e2e_case> translation_cases = {
     {.name = "verbose_alone", .args = {"--verbose"}, .status = 1, .err = "file name is missing\n"},
     {.name = "help_with_trailing_blank", .args = {"--help "}, .status = 1, .err = "file name is missing\n"},
     {.name = "help_and_version_together", .args = {"--help", "--version"}, .status = 1, .err = "file name is missing\n"},
-    {.name = "file_name_of_4097_characters", .args = {long_name_4097}, .status = 1, .err = "file name is too long\n"},
-    {.name = "file_name_too_long_after_options", .args = {"--verbose", "--vanilla", long_name_4097, "x"}, .status = 1,
+    {.name = "file_name_past_the_limit", .args = {name_past_the_limit}, .status = 1, .err = "file name is too long\n"},
+    {.name = "file_name_too_long_after_options", .args = {"--verbose", "--vanilla", name_past_the_limit, "x"}, .status = 1,
      .err = "file name is too long\n"},
-    {.name = "package_option_of_1001_characters", .args = {packages_1001, "s"}, .status = 1,
+    {.name = "package_option_past_the_limit", .args = {packages_past_the_limit, "s"}, .status = 1,
      .err = "unable to set VESK_DEFAULT_PACKAGES\n"},
-    {.name = "long_package_option_wins_over_later_errors", .args = {packages_1001, "-e"}, .status = 1,
+    {.name = "long_package_option_wins_over_later_errors", .args = {packages_past_the_limit, "-e"}, .status = 1,
      .err = "unable to set VESK_DEFAULT_PACKAGES\n"},
     {.name = "verbose_package_option_only", .args = {"--verbose", "--default-packages=a"}, .status = 1,
      .err = "setting 'VESK_DEFAULT_PACKAGES=a'\nfile name is missing\n"},
-    {.name = "verbose_setting_then_long_package_option", .args = {"--verbose", "--default-packages=a", packages_1001, "s"},
+    {.name = "verbose_setting_then_long_package_option", .args = {"--verbose", "--default-packages=a", packages_past_the_limit, "s"},
      .status = 1, .err = "setting 'VESK_DEFAULT_PACKAGES=a'\nunable to set VESK_DEFAULT_PACKAGES\n"},
 };
 

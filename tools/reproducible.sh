@@ -22,7 +22,9 @@ build_copy "$scratch/first/src" "$scratch/first/build"
 build_copy "$scratch/second-source-tree/src" "$scratch/second-source-tree/b"
 
 status=0
-for file in x86-64-v2/Veskrun x86-64-v3/Veskrun $(cd "$scratch/first/build" && ls *.deb *.ddeb *.rpm); do
+# Every level's Veskrun (the build's level list), and every package.
+binaries=$(cut -d' ' -f1 "$scratch/first/build/levels.txt" | sed 's|$|/Veskrun|')
+for file in $binaries $(cd "$scratch/first/build" && ls *.deb *.ddeb *.rpm); do
     a=$(sha256sum <"$scratch/first/build/$file")
     b=$(sha256sum <"$scratch/second-source-tree/b/$file")
     if [ "$a" = "$b" ]; then

@@ -19,9 +19,16 @@ set(LEGACY_DEFAULT_PACKAGES "vbase,vstats,vgraphics,vio,vmethods" CACHE STRING
 # them to the program, which sizes its buffers from them.
 set(VESKRUN_LAUNCHER_PATH_MAX 4096) # home + "/bin/VESK"; also the longest script file name
 set(VESKRUN_ASSIGNMENT_MAX 1099)    # one environment assignment, such as "VESK_ARCH=/" + BUILD_ARCH
+set(VESKRUN_PACKAGE_OPTION_MAX 1000) # a whole --default-packages= argument
 
 # Stops the configuration with a clear message when a setting cannot fit its buffer.
 function(veskrun_check_settings)
+    # The home is where the launcher is found; relative, it would be found from whatever
+    # directory the caller is in, and a privileged Veskrun would run the caller's program.
+    if(NOT DEFAULT_HOME MATCHES "^/")
+        message(FATAL_ERROR "DEFAULT_HOME must be an absolute path, not \"${DEFAULT_HOME}\": the launcher "
+                            "<home>/bin/VESK would be looked for from the caller's working directory")
+    endif()
     string(LENGTH "${DEFAULT_HOME}/bin/VESK" home_length)
     if(home_length GREATER VESKRUN_LAUNCHER_PATH_MAX)
         message(FATAL_ERROR "DEFAULT_HOME is too long: \"<home>/bin/VESK\" would be ${home_length} "

@@ -6,15 +6,20 @@
 //                           Veskrun execs inherits LD_PRELOAD, and must be left alone)
 //   VESKRUN_FAULT_FROM=N    fail the Nth allocation and every later one (1 is the first);
 //                           unset or 0: fail none
-//   VESKRUN_FAULT_LOG=PATH  append a line per allocation: "malloc 24", or "fail malloc 24"
+//   VESKRUN_FAULT_LOG=PATH  append a line per allocation, saying who asked for it (the program
+//                           itself, or a library such as the C library on its behalf), what
+//                           and how much: "program malloc 24", "library realloc 80",
+//                           "fail program malloc 24"
 //
 // Allocations are malloc, calloc and realloc calls; free is passed through.
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <link.h>
 #include <unistd.h>
 
 #include "output.h"
@@ -33,6 +38,31 @@ unsigned long fail_from = 0;
 unsigned long calls = 0;
 const char* log_path = nullptr;
 
+// Where the program's own code is loaded: the first object dl_iterate_phdr reports.
+struct code_range {
+    std::uintptr_t begin = 0;
+    std::uintptr_t end = 0;
+};
+code_range program_code;
+
+int note_program_code(dl_phdr_info* info, std::size_t, void*)
+{
+    for (int i = 0; i < info->dlpi_phnum; ++i) {
+        const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+        if (segment.p_type == PT_LOAD && (segment.p_flags & PF_X) != 0) {
+            program_code.begin = info->dlpi_addr + segment.p_vaddr;
+            program_code.end = program_code.begin + segment.p_memsz;
+        }
+    }
+    return 1; // the program is the first object; stop there
+}
+
+bool from_the_program(const void* caller)
+{
+    const auto at = reinterpret_cast<std::uintptr_t>(caller);
+    return at >= program_code.begin && at < program_code.end;
+}
+
 // getenv and readlink allocate nothing, so they are safe to call from inside malloc.
 bool active()
 {
@@ -48,13 +78,14 @@ bool active()
                 const char* from = std::getenv("VESKRUN_FAULT_FROM");
                 fail_from = from != nullptr ? std::strtoul(from, nullptr, 10) : 0;
                 log_path = std::getenv("VESKRUN_FAULT_LOG");
+                dl_iterate_phdr(note_program_code, nullptr);
             }
         }
     }
     return current == mode::active;
 }
 
-void log_call(const char* what, std::size_t size, bool failed)
+void log_call(const char* what, std::size_t size, bool failed, bool own)
 {
     if (log_path == nullptr) {
         return;
@@ -69,6 +100,7 @@ void log_call(const char* what, std::size_t size, bool failed)
     if (failed) {
         put("fail ");
     }
+    put(own ? "program " : "library ");
     put(what);
     put(" ");
     char digits[24];
@@ -83,8 +115,8 @@ void log_call(const char* what, std::size_t size, bool failed)
     }
 }
 
-// True when this allocation is to fail.
-bool inject(const char* what, std::size_t size)
+// True when this allocation, asked for from `caller`, is to fail.
+bool inject(const char* what, std::size_t size, const void* caller)
 {
     if (!active()) {
         return false;
@@ -93,7 +125,7 @@ bool inject(const char* what, std::size_t size)
     if (fail_from == 0) {
         ++calls;
     }
-    log_call(what, size, failed);
+    log_call(what, size, failed, from_the_program(caller));
     if (failed) {
         errno = ENOMEM;
     }
@@ -104,15 +136,15 @@ bool inject(const char* what, std::size_t size)
 
 extern "C" void* malloc(std::size_t size)
 {
-    return inject("malloc", size) ? nullptr : __libc_malloc(size);
+    return inject("malloc", size, __builtin_return_address(0)) ? nullptr : __libc_malloc(size);
 }
 
 extern "C" void* calloc(std::size_t count, std::size_t size)
 {
-    return inject("calloc", count * size) ? nullptr : __libc_calloc(count, size);
+    return inject("calloc", count * size, __builtin_return_address(0)) ? nullptr : __libc_calloc(count, size);
 }
 
 extern "C" void* realloc(void* old, std::size_t size)
 {
-    return inject("realloc", size) ? nullptr : __libc_realloc(old, size);
+    return inject("realloc", size, __builtin_return_address(0)) ? nullptr : __libc_realloc(old, size);
 }

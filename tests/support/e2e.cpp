@@ -154,7 +154,7 @@ void check_case(const e2e_case& c)
         env.push_back(expand(entry));
     }
     const bool archtest = c.binary == build::archtest;
-    const std::string default_home = archtest ? paths().archtest_home : VESKRUN_TEST_DEFAULT_HOME;
+    const std::string default_home = archtest ? paths().archtest_home : DEFAULT_HOME;
     const std::string launcher = (veskhome.empty() ? default_home : veskhome) + "/bin/VESK";
     const auto expected = [&](const std::string& text) { return replaced(expand(text), "@L", launcher); };
 
@@ -201,3 +201,7 @@ TEST_P(e2e_verbose, launches_the_same_and_traces)
     c.args.insert(c.args.begin(), "--verbose");
     check_case(c);
 }
+
+// A test binary without case tables (the processor-level one) instantiates neither.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(e2e);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(e2e_verbose);

@@ -15,6 +15,7 @@
 #include <ostream>
 #include <string>
 
+#include "config.h" // the build's own settings: version, release date, home, limits
 #include "harness.h"
 
 // Builds under the sanitizers bring their own run-time libraries and malloc.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "harness.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -160,6 +161,25 @@ run_result run_program(const std::string& path, const strings& argv, const strin
     return result;
 }
 
+// A bare program name looked up on this process's PATH, as the shell and CTest do.
+std::string on_path(const std::string& name)
+{
+    if (name.find('/') != std::string::npos) {
+        return name;
+    }
+    const char* path = std::getenv("PATH");
+    const std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
+    for (std::size_t at = 0, end; at <= dirs.size(); at = end + 1) {
+        end = std::min(dirs.find(':', at), dirs.size());
+        const std::string dir = end > at ? dirs.substr(at, end - at) : ".";
+        const std::string candidate = dir + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+    }
+    return name;
+}
+
 run_result run_target(const std::string& path, const strings& argv, const strings& env,
                       const run_options& options)
 {
@@ -176,7 +196,7 @@ run_result run_target(const std::string& path, const strings& argv, const string
     if (!argv.empty()) {
         emulated.insert(emulated.end(), argv.begin() + 1, argv.end());
     }
-    return run_program(emulator[0], emulated, env, options);
+    return run_program(on_path(emulator[0]), emulated, env, options);
 }
 
 std::string read_file(const std::string& path)

@@ -40,6 +40,9 @@ struct run_options {
 run_result run_program(const std::string& path, const strings& argv, const strings& env,
                        const run_options& options = {});
 
+// NAME itself when it holds a slash, else the first executable NAME in a directory of PATH.
+std::string on_path(const std::string& name);
+
 // The same for a program built for the target, which a cross build runs through the emulator.
 run_result run_target(const std::string& path, const strings& argv, const strings& env,
                       const run_options& options = {});
@@ -73,10 +76,13 @@ class runtime_home {
 };
 
 // What is under test and the tools around it, handed over by CTest in the environment; run by
-// hand, a test binary finds each relative to the build tree it lives in.
+// hand, a test binary reads what its environment lacks from the file the build wrote beside it.
 struct test_paths {
     std::string level;            // VESKRUN_LEVEL: x86-64-v2, ...
+    strings level_features;       // VESKRUN_LEVEL_FEATURES: what it needs, as /proc/cpuinfo names them
+    strings known_levels;         // VESKRUN_KNOWN_LEVELS: every level of the target, lowest first
     std::string veskrun;          // VESKRUN: the Veskrun under test
+    std::string other_linkage;    // VESKRUN_OTHER_LINKAGE: the same in the other linkage, if built
     std::string archtest_veskrun; // VESKRUN_ARCHTEST: the same level, built with other settings
     std::string archtest_home;    // VESKRUN_ARCHTEST_HOME: that build's DEFAULT_HOME
     std::string standin;          // VESKRUN_STANDIN: the stand-in launcher, for this host
@@ -85,6 +91,9 @@ struct test_paths {
     std::string build_dir;        // VESKRUN_BUILD_DIR
     strings emulator;             // VESKRUN_EMULATOR: runs target programs, words split at blanks
     std::string qemu_x86_64;      // VESKRUN_QEMU_X86_64: for the processor models, if found
+    std::string readelf;          // VESKRUN_READELF, VESKRUN_NM, VESKRUN_OBJDUMP: binutils' tools
+    std::string nm;
+    std::string objdump;
 };
 const test_paths& paths();
 // Reads the paths; on a missing one, says which on standard error and returns false.

@@ -1,8 +1,11 @@
 # SPDX-License-Identifier: MIT
-# Configures the project with settings that cannot fit their buffers, and one that just fits,
-# and checks that the first stop the configuration with a clear message; and with another home
-# and prefix, which the manual page must name.
-# cmake -DSOURCE_DIR=... -DSCRATCH=... [-DMANDOC=...] -P settings_check.cmake
+# Configures the project with settings it must refuse (too long for their buffers, a relative
+# or empty home, an unknown level) and checks that each stops the configuration with a clear
+# message; with settings that just fit, which it must take; and with another home, prefix and
+# release, which the manual page must follow. The limits and the build's own release come from
+# the build under test.
+# cmake -DSOURCE_DIR=... -DSCRATCH=... -DLAUNCHER_PATH_MAX=... -DASSIGNMENT_MAX=...
+#       [-DMANDOC=...] -P configure_test.cmake
 
 function(configure_with result_var output_var)
     file(REMOVE_RECURSE ${SCRATCH})
@@ -24,8 +27,14 @@ function(expect_refused message)
     endif()
 endfunction()
 
-string(REPEAT "a" 1088 arch_at_limit)  # "VESK_ARCH=/" + 1088 = 1099 characters
-string(REPEAT "h" 4087 home_at_limit)  # + "/bin/VESK" = 4096 characters
+# "VESK_ARCH=/" + the name fills one assignment; "/" + the home + "/bin/VESK" the launcher path.
+string(LENGTH "VESK_ARCH=/" arch_prefix)
+math(EXPR arch_room "${ASSIGNMENT_MAX} - ${arch_prefix}")
+string(REPEAT "a" ${arch_room} arch_at_limit)
+string(LENGTH "//bin/VESK" home_frame)
+math(EXPR home_room "${LAUNCHER_PATH_MAX} - ${home_frame}")
+string(REPEAT "h" ${home_room} home_at_limit)
+set(home_at_limit "/${home_at_limit}")
 
 configure_with(result output "-DBUILD_ARCH=${arch_at_limit}" "-DDEFAULT_HOME=${home_at_limit}")
 if(NOT result EQUAL 0)
@@ -34,18 +43,21 @@ endif()
 expect_refused("BUILD_ARCH is too long" "-DBUILD_ARCH=${arch_at_limit}a")
 expect_refused("DEFAULT_HOME is too long" "-DDEFAULT_HOME=${home_at_limit}h")
 expect_refused("unknown level \"x86-64-v9\"" "-DVESKRUN_LEVELS=x86-64-v9")
+expect_refused("DEFAULT_HOME must be an absolute path, not \"relhome\"" "-DDEFAULT_HOME=relhome")
+expect_refused("DEFAULT_HOME must be an absolute path, not \"\"" "-DDEFAULT_HOME=")
 
-configure_with(result output "-DDEFAULT_HOME=/opt/site/vesk-home" "-DCMAKE_INSTALL_PREFIX=/opt/site/prefix")
+configure_with(result output "-DDEFAULT_HOME=/opt/site/vesk-home" "-DCMAKE_INSTALL_PREFIX=/opt/site/prefix"
+               -DVERSION_MAJOR=7 -DVERSION_MINOR=3.1 -DRELEASE_YEAR=2026 -DRELEASE_MONTH=12 -DRELEASE_DAY=08)
 if(NOT result EQUAL 0)
-    message(FATAL_ERROR "configuring with another home and prefix failed:\n${output}")
+    message(FATAL_ERROR "configuring with another home, prefix and release failed:\n${output}")
 endif()
 file(READ ${SCRATCH}/doc/Veskrun.1 page)
 foreach(expected ".Pa /opt/site/vesk-home ." ".It Pa /opt/site/vesk-home/bin/VESK"
                  ".Pa /opt/site/prefix/libexec/veskrun/dry-run ," "#!/opt/site/prefix/bin/Veskrun"
-                 ".Os Veskrun 4.2.0" ".Dd April 22, 2022")
+                 ".Os Veskrun 7.3.1" ".Dd December 8, 2026")
     string(FIND "${page}" "${expected}" at)
     if(at EQUAL -1)
-        message(FATAL_ERROR "the manual page of a build with another home and prefix lacks \"${expected}\"")
+        message(FATAL_ERROR "the manual page of a build with another home, prefix and release lacks \"${expected}\"")
     endif()
 endforeach()
 if(MANDOC)

@@ -1,0 +1,81 @@
+# SPDX-License-Identifier: MIT
+# add_veskrun(): one Veskrun executable, for one processor level, one set of build-time settings
+# and one linkage. Needs cmake/flags.cmake, cmake/levels.cmake and the veskrun_program target
+# (src/CMakeLists.txt).
+
+# Whether the linker writes the level into the ELF notes that the loader checks (GNU ld does;
+# lld 14 leaves the mark out, and a linker that does not know the keyword only warns). Where it
+# does not, the dynamic builds check the level themselves, as the static ones do.
+function(veskrun_check_level_mark)
+    if(DEFINED CACHE{VESKRUN_LINKER_MARKS_LEVEL} OR NOT VESKRUN_X86_64)
+        return()
+    endif()
+    set(dir ${PROJECT_BINARY_DIR}/CMakeFiles/level-mark)
+    file(WRITE ${dir}/mark.c "int main(void) { return 0; }\n")
+    try_compile(linked ${dir}/build SOURCES ${dir}/mark.c
+                LINK_OPTIONS -pie -Wl,-z,x86-64-v2 COPY_FILE ${dir}/mark OUTPUT_VARIABLE log)
+    set(marks OFF)
+    if(linked)
+        execute_process(COMMAND ${CMAKE_READELF} -n ${dir}/mark OUTPUT_VARIABLE notes ERROR_QUIET)
+        if(notes MATCHES "x86 ISA needed:[^\n]*x86-64-v2")
+            set(marks ON)
+        endif()
+    endif()
+    if(marks)
+        message(STATUS "The linker marks the processor level for the loader")
+    else()
+        message(STATUS "The linker does not mark the processor level: the dynamic builds check it themselves")
+    endif()
+    set(VESKRUN_LINKER_MARKS_LEVEL ${marks} CACHE INTERNAL "The linker writes the x86 ISA level note")
+endfunction()
+veskrun_check_level_mark()
+
+# add_veskrun(<target> LEVEL <level> CONFIG_DIR <dir> OUTPUT_DIR <dir>
+#             [OUTPUT_NAME <name>] [LINKAGE dynamic|static])
+# Veskrun compiled for LEVEL with the config.h in CONFIG_DIR, written to OUTPUT_DIR/OUTPUT_NAME
+# (default: Veskrun), linked as LINKAGE (default: as VESKRUN_STATIC says).
+function(add_veskrun target)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "LEVEL;CONFIG_DIR;OUTPUT_DIR;OUTPUT_NAME;LINKAGE" "")
+    foreach(required LEVEL CONFIG_DIR OUTPUT_DIR)
+        if(NOT arg_${required})
+            message(FATAL_ERROR "add_veskrun(${target}): ${required} is missing")
+        endif()
+    endforeach()
+    if(NOT arg_OUTPUT_NAME)
+        set(arg_OUTPUT_NAME Veskrun)
+    endif()
+    if(NOT arg_LINKAGE AND VESKRUN_STATIC)
+        set(arg_LINKAGE static)
+    elseif(NOT arg_LINKAGE)
+        set(arg_LINKAGE dynamic)
+    endif()
+
+    add_executable(${target} ${VESKRUN_SOURCE_DIR}/main.cpp ${VESKRUN_SOURCE_DIR}/processor_level.cpp)
+    target_include_directories(${target} PRIVATE ${arg_CONFIG_DIR})
+    target_link_libraries(${target} PRIVATE veskrun_program veskrun_warnings veskrun_lean veskrun_hardening
+                                            veskrun_${arg_LINKAGE})
+    veskrun_level_flag(${arg_LEVEL} flag)
+    if(flag)
+        target_compile_options(${target} PRIVATE -march=${flag})
+    endif()
+    veskrun_level_above_baseline(${arg_LEVEL} above)
+    if(above)
+        if(arg_LINKAGE STREQUAL "dynamic" AND VESKRUN_LINKER_MARKS_LEVEL)
+            # The ELF note the loader checks.
+            target_link_options(${target} PRIVATE -Wl,-z,${arg_LEVEL})
+        else()
+            set(check_dir ${PROJECT_BINARY_DIR}/generated/levels/${arg_LEVEL})
+            veskrun_write_level_check(${arg_LEVEL} ${check_dir})
+            target_include_directories(${target} PRIVATE ${check_dir})
+            target_compile_definitions(${target} PRIVATE VESKRUN_CHECKS_LEVEL)
+        endif()
+    endif()
+    if(VESKRUN_X86_64)
+        # What runs before that check is compiled for the baseline.
+        set_source_files_properties(${VESKRUN_SOURCE_DIR}/main.cpp ${VESKRUN_SOURCE_DIR}/processor_level.cpp
+            TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS -march=x86-64)
+    endif()
+    set_target_properties(${target} PROPERTIES
+        OUTPUT_NAME ${arg_OUTPUT_NAME}
+        RUNTIME_OUTPUT_DIRECTORY ${arg_OUTPUT_DIR})
+endfunction()
