@@ -17,6 +17,18 @@ bool same_name(const char* entry, const char* assignment, std::size_t name_lengt
     return true;
 }
 
+// Drops every entry named as `assignment` is, but `keep`, keeping the others in their order.
+void drop_others(const char* assignment, std::size_t name_length, const char* keep)
+{
+    char** kept = environ;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        if (*entry == keep || !same_name(*entry, assignment, name_length)) {
+            *kept++ = *entry;
+        }
+    }
+    *kept = nullptr;
+}
+
 } // namespace
 
 bool put_only_entry(char* assignment, std::size_t name_length)
@@ -24,14 +36,12 @@ bool put_only_entry(char* assignment, std::size_t name_length)
     if (putenv(assignment) != 0) {
         return false;
     }
-    // putenv has put ours in place of the first entry of the name, or added it: drop the rest,
-    // keeping every other entry in its order.
-    char** kept = environ;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        if (*entry == assignment || !same_name(*entry, assignment, name_length)) {
-            *kept++ = *entry;
-        }
-    }
-    *kept = nullptr;
+    // putenv has put ours in place of the first entry of the name, or added it: drop the rest.
+    drop_others(assignment, name_length, assignment);
     return true;
+}
+
+void drop_entries(const char* name_and_equals, std::size_t name_length)
+{
+    drop_others(name_and_equals, name_length, nullptr);
 }

@@ -9,3 +9,7 @@
 // and an environment built by hand can hold several: a later one could be what the runtime
 // reads. Returns false, changing nothing, when the environment refuses the assignment.
 bool put_only_entry(char* assignment, std::size_t name_length);
+
+// Drops every entry of a name from the environment; `name_and_equals` is "NAME=", name_length
+// the length of NAME. Allocates nothing, so it cannot fail.
+void drop_entries(const char* name_and_equals, std::size_t name_length);

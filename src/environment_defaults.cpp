@@ -21,6 +21,7 @@ constexpr std::size_t max_package_assignment = package_setting_size - 1;
 // too long for one assignment.
 char legacy_setting[] = "VESK_DEFAULT_PACKAGES=" LEGACY_DEFAULT_PACKAGES;
 char arch_setting[] = "VESK_ARCH=/" BUILD_ARCH;
+char home_setting[] = "VESKHOME=" DEFAULT_HOME;
 static_assert(sizeof arch_setting - 1 <= VESKRUN_ASSIGNMENT_MAX, "BUILD_ARCH is too long for VESK_ARCH");
 constexpr bool build_names_arch = sizeof BUILD_ARCH > 1;
 
@@ -39,6 +40,29 @@ void take_script_packages(launch_state& state)
     put_only_entry(state.package_setting, sizeof packages_variable - 1); // a refusal is ignored
 }
 
+// True when the caller's environment holds `name` and the run is in secure-execution mode (a
+// setuid, setgid or file-capability Veskrun), where secure_getenv does not hand it out.
+bool callers_value_is_ignored(const char* name)
+{
+    return std::getenv(name) != nullptr && secure_getenv(name) == nullptr;
+}
+
+// In secure-execution mode the launcher runs with Veskrun's privileges, and the caller must not
+// steer it: it gets the home Veskrun used (the built-in one) as VESKHOME, and the build's own
+// architecture or none as VESK_ARCH, never the caller's values. Neither change allocates: the
+// name is already in the environment, so putenv replaces it in place.
+void settle_privileged_environment()
+{
+    if (callers_value_is_ignored(home_variable) &&
+        !put_only_entry(home_setting, sizeof home_variable - 1)) {
+        drop_entries(home_setting, sizeof home_variable - 1);
+    }
+    if (callers_value_is_ignored(arch_variable) &&
+        !(build_names_arch && put_only_entry(arch_setting, sizeof arch_variable - 1))) {
+        drop_entries(arch_setting, sizeof arch_variable - 1);
+    }
+}
+
 bool legacy_mode()
 {
     const char* const value = std::getenv(legacy_variable);
@@ -49,6 +73,7 @@ bool legacy_mode()
 
 void apply_environment_defaults(launch_state& state)
 {
+    settle_privileged_environment();
     if (!state.packages_set) {
         take_script_packages(state);
         if (legacy_mode() && std::getenv(packages_variable) == nullptr) {

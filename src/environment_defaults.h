@@ -10,6 +10,10 @@
 //
 // VESK_ARCH=/<BUILD_ARCH> is added when the build names an architecture and the caller's
 // environment has no VESK_ARCH, not even an empty one.
+//
+// A setuid, setgid or file-capability Veskrun (secure-execution mode) hands the launcher neither
+// the caller's VESKHOME nor the caller's VESK_ARCH: VESKHOME names the built-in home it used,
+// and VESK_ARCH is the build's own or absent.
 #pragma once
 
 #include "launch_state.h"

@@ -10,6 +10,7 @@ inline constexpr char no_restore_option[] = "--no-restore";
 inline constexpr char file_option_prefix[] = "--file=";
 inline constexpr char script_args_marker[] = "--args";
 
+inline constexpr char home_variable[] = "VESKHOME";
 inline constexpr char packages_variable[] = "VESK_DEFAULT_PACKAGES";
 inline constexpr char packages_assignment[] = "VESK_DEFAULT_PACKAGES="; // its assignments begin so
 inline constexpr char arch_variable[] = "VESK_ARCH";

@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr char home_variable[] = "VESKHOME";
-
 static_assert(sizeof DEFAULT_HOME - 1 + sizeof launcher_suffix - 1 < launcher_path_size,
               "DEFAULT_HOME is too long for the launcher path");
 

@@ -4,6 +4,7 @@
 // handler, so a write is never interrupted and is not retried for EINTR.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <unistd.h>
@@ -68,17 +69,19 @@ class buffered_output {
     // False once any write has failed; what a failed write held is dropped.
     bool flush()
     {
-        if (!write_all(fd_, buffer_, used_)) {
-            ok_ = false;
+        if (!write_all(fd_, buffer_, used_) && error_ == 0) {
+            error_ = errno != 0 ? errno : EIO;
         }
         used_ = 0;
-        return ok_;
+        return error_ == 0;
     }
+    // What the first failed write failed with (errno), or 0.
+    int error() const { return error_; }
 
   private:
     int fd_;
     char* buffer_;
     std::size_t size_;
     std::size_t used_ = 0;
-    bool ok_ = true;
+    int error_ = 0;
 };

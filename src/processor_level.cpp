@@ -36,7 +36,7 @@ constexpr int status_refused = 127; // the loader's status for the same refusal
 bool has_word(const cpuid_word& word)
 {
     // The highest leaf of the word's range (basic, or extended from 0x80000000).
-    if (__get_cpuid_max(word.leaf & 0x80000000U, nullptr) < word.leaf) {
+    if (static_cast<unsigned>(__get_cpuid_max(word.leaf & 0x80000000U, nullptr)) < word.leaf) {
         return false;
     }
     unsigned r[4] = {};

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "report.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -12,44 +13,62 @@
 
 namespace {
 
-// Output must never decide how a run ends. Writing to a pipe whose reader has gone fails with
-// EPIPE and raises SIGPIPE, which would kill Veskrun before the exec. So while Veskrun writes,
-// SIGPIPE is blocked; a SIGPIPE that those writes raised is taken back before the caller's mask
-// is restored, and the launcher starts with the caller's mask, dispositions and pending
-// signals. Only runs that write pay for it; a quiet launch makes none of these calls. The
-// kernel's own calls, through the one syscall import, keep the import table short.
-class sigpipe_held {
+// Output must never decide how a run ends. A write to a pipe whose reader has gone fails with
+// EPIPE and raises SIGPIPE; a write to a file past the caller's size limit (RLIMIT_FSIZE) fails
+// with EFBIG and raises SIGXFSZ. Either signal would kill Veskrun before the exec. So while
+// Veskrun writes, both are blocked. A write that failed so raised its signal at this thread,
+// and the kernel hands a thread's own pending signals out before the process's: exactly that
+// one is taken back, before the caller's mask is restored. The launcher then starts with the
+// caller's mask, dispositions and pending signals, including any sent meanwhile from outside.
+// Only runs that write pay for it; a quiet launch makes none of these calls. The kernel's own
+// calls, through the one syscall import, keep the import table short.
+using kernel_sigset = unsigned long long; // the kernel's sigset_t: 64 signals
+
+constexpr kernel_sigset bit(int signal)
+{
+    return kernel_sigset{1} << (signal - 1);
+}
+
+class output_guard {
   public:
-    sigpipe_held()
+    output_guard() { call(SYS_rt_sigprocmask, SIG_BLOCK, &held, &old_mask_); }
+    output_guard(const output_guard&) = delete;
+    output_guard& operator=(const output_guard&) = delete;
+    ~output_guard()
     {
-        const kernel_sigset pipe = bit(SIGPIPE);
-        call(SYS_rt_sigprocmask, SIG_BLOCK, &pipe, &old_mask_);
-        call(SYS_rt_sigpending, &pending_before_);
-    }
-    sigpipe_held(const sigpipe_held&) = delete;
-    sigpipe_held& operator=(const sigpipe_held&) = delete;
-    ~sigpipe_held()
-    {
-        kernel_sigset pending = 0;
-        call(SYS_rt_sigpending, &pending);
-        const kernel_sigset pipe = bit(SIGPIPE);
-        if ((pending & pipe) != 0 && (pending_before_ & pipe) == 0) {
-            const timespec no_wait = {};
-            call(SYS_rt_sigtimedwait, &pipe, nullptr, &no_wait);
-        }
+        take_back(SIGPIPE);
+        take_back(SIGXFSZ);
         call(SYS_rt_sigprocmask, SIG_SETMASK, &old_mask_, nullptr);
     }
 
+    // How a write ended: 0, or the errno it failed with.
+    void note(int error)
+    {
+        if (error == EPIPE) {
+            raised_ |= bit(SIGPIPE);
+        } else if (error == EFBIG) {
+            raised_ |= bit(SIGXFSZ);
+        }
+    }
+
   private:
-    using kernel_sigset = unsigned long long; // the kernel's sigset_t: 64 signals
-    static constexpr kernel_sigset bit(int signal) { return kernel_sigset{1} << (signal - 1); }
+    static constexpr kernel_sigset held = bit(SIGPIPE) | bit(SIGXFSZ);
     template <typename... Args> static void call(long number, Args... args)
     {
         syscall(number, args..., sizeof(kernel_sigset));
     }
+    // One pending `signal`, the thread's own first, when a write raised it.
+    void take_back(int signal) const
+    {
+        if ((raised_ & bit(signal)) != 0) {
+            const kernel_sigset one = bit(signal);
+            const timespec no_wait = {};
+            call(SYS_rt_sigtimedwait, &one, nullptr, &no_wait);
+        }
+    }
 
     kernel_sigset old_mask_ = 0;
-    kernel_sigset pending_before_ = 0;
+    kernel_sigset raised_ = 0;
 };
 
 // Pieces of a line or two; longer texts take more than one write.
@@ -57,8 +76,10 @@ constexpr std::size_t piece_buffer_size = 8192;
 
 void write_text(int fd, const char* text, std::size_t length)
 {
-    const sigpipe_held held;
-    write_all(fd, text, length);
+    output_guard guard;
+    if (!write_all(fd, text, length)) {
+        guard.note(errno);
+    }
 }
 
 } // namespace
@@ -81,17 +102,19 @@ void fail(const char* message)
 
 void print_setting(const char* assignment)
 {
-    const sigpipe_held held;
+    output_guard guard;
     char buffer[piece_buffer_size];
     buffered_output out(STDERR_FILENO, buffer, sizeof buffer);
     out.put("setting '");
     out.put(assignment);
     out.put("'\n");
+    out.flush();
+    guard.note(out.error());
 }
 
 void trace_launch(const launch_state& state)
 {
-    const sigpipe_held held;
+    output_guard guard;
     char buffer[piece_buffer_size];
     buffered_output out(STDERR_FILENO, buffer, sizeof buffer);
     out.put("running\n  '");
@@ -101,10 +124,14 @@ void trace_launch(const launch_state& state)
         out.put(state.launch_vector[i]);
     }
     out.put("'\n\n");
+    out.flush();
+    guard.note(out.error());
 }
 
 void report_exec_failure()
 {
-    const sigpipe_held held; // its calls cannot fail, so errno still holds the exec's error
+    output_guard guard; // its calls cannot fail, so errno still holds the exec's error
     perror(exec_error_prefix);
+    // The exec fails with neither EPIPE nor EFBIG, so either one now is perror's write's.
+    guard.note(errno);
 }

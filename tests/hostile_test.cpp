@@ -6,17 +6,19 @@
 #include <cstring>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "e2e.h"
 
 namespace {
 
-// A caller's signal state: what it blocks and what it ignores.
+// A caller's signal state: what it blocks, what it ignores, and what is already pending for it.
 struct caller_signals {
     const char* name = "";
     std::vector<int> blocked = {};
     std::vector<int> ignored = {};
+    std::vector<int> pending = {};
 };
 
 const caller_signals caller_states[] = {
@@ -24,88 +26,113 @@ const caller_signals caller_states[] = {
     {.name = "pipe_ignored", .ignored = {SIGPIPE}},
     {.name = "pipe_blocked", .blocked = {SIGPIPE}},
     {.name = "interrupt_ignored_pipe_blocked", .blocked = {SIGPIPE}, .ignored = {SIGINT}},
+    {.name = "file_size_ignored", .ignored = {SIGXFSZ}},
+    // Already pending for the process: Veskrun's own must not come on top of it.
+    {.name = "pipe_blocked_and_pending", .blocked = {SIGPIPE}, .pending = {SIGPIPE}},
+    {.name = "file_size_blocked_and_pending", .blocked = {SIGXFSZ}, .pending = {SIGXFSZ}},
 };
 
-// A run whose output goes to pipes that nobody reads.
-struct dead_pipe_case {
+// How output cannot be written: to a pipe whose reader has gone (EPIPE, SIGPIPE), or to a file
+// past the caller's size limit (EFBIG, SIGXFSZ; the limit lets a few bytes through first).
+enum class unwritable { dead_pipe, file_past_limit };
+constexpr long file_size_limit = 16;
+
+// A run whose output cannot be written.
+struct output_case {
     const char* name = "";
     strings args = {};
-    bool dead_stdout = false;
-    bool dead_stderr = false;
+    bool stdout_unwritable = false;
+    bool stderr_unwritable = false;
     bool launcher_missing = false; // the home has no launcher, so the exec fails
-    int status = 0;                // as if the streams were read
+    int status = 0;                // as if the streams were written
     bool launches = false;
 };
 
-const dead_pipe_case dead_pipe_cases[] = {
-    {.name = "trace", .args = {"--verbose", "s"}, .dead_stderr = true, .launches = true},
-    {.name = "setting_and_trace", .args = {"--verbose", "--default-packages=a", "-e", "x"}, .dead_stderr = true,
+const output_case output_cases[] = {
+    {.name = "trace", .args = {"--verbose", "s"}, .stderr_unwritable = true, .launches = true},
+    {.name = "setting_and_trace", .args = {"--verbose", "--default-packages=a", "-e", "x"}, .stderr_unwritable = true,
      .launches = true},
-    {.name = "trace_both_dead", .args = {"--verbose", "s", "x"}, .dead_stdout = true, .dead_stderr = true,
-     .launches = true},
-    {.name = "quiet_launch", .args = {"s"}, .dead_stdout = true, .dead_stderr = true, .launches = true},
-    {.name = "help", .args = {"--help"}, .dead_stdout = true},
-    {.name = "version", .args = {"--version"}, .dead_stdout = true},
-    {.name = "usage_of_no_arguments", .dead_stdout = true, .status = 1},
-    {.name = "message", .args = {"--vanilla"}, .dead_stderr = true, .status = 1},
-    {.name = "setting_then_message", .args = {"--verbose", "--default-packages=a"}, .dead_stderr = true, .status = 1},
-    {.name = "exec_failure", .args = {"--verbose", "s"}, .dead_stderr = true, .launcher_missing = true,
+    {.name = "trace_both_unwritable", .args = {"--verbose", "s", "x"}, .stdout_unwritable = true,
+     .stderr_unwritable = true, .launches = true},
+    {.name = "quiet_launch", .args = {"s"}, .stdout_unwritable = true, .stderr_unwritable = true, .launches = true},
+    {.name = "help", .args = {"--help"}, .stdout_unwritable = true},
+    {.name = "version", .args = {"--version"}, .stdout_unwritable = true},
+    {.name = "usage_of_no_arguments", .stdout_unwritable = true, .status = 1},
+    {.name = "message", .args = {"--vanilla"}, .stderr_unwritable = true, .status = 1},
+    {.name = "setting_then_message", .args = {"--verbose", "--default-packages=a"}, .stderr_unwritable = true,
+     .status = 1},
+    {.name = "exec_failure", .args = {"--verbose", "s"}, .stderr_unwritable = true, .launcher_missing = true,
      .status = 255},
 };
 
-struct dead_pipe_run {
-    dead_pipe_case run;
+struct output_run {
+    output_case run;
+    unwritable how;
     caller_signals caller;
 };
 
-std::ostream& operator<<(std::ostream& os, const dead_pipe_run& c)
+std::ostream& operator<<(std::ostream& os, const output_run& c)
 {
     return os << c.run.name << "/" << c.caller.name;
 }
 
-std::vector<dead_pipe_run> every_dead_pipe_run()
+std::vector<output_run> every_output_run()
 {
-    std::vector<dead_pipe_run> runs;
-    for (const dead_pipe_case& run : dead_pipe_cases) {
-        for (const caller_signals& caller : caller_states) {
-            runs.push_back({run, caller});
+    std::vector<output_run> runs;
+    for (const output_case& run : output_cases) {
+        for (const unwritable how : {unwritable::dead_pipe, unwritable::file_past_limit}) {
+            for (const caller_signals& caller : caller_states) {
+                runs.push_back({run, how, caller});
+            }
         }
     }
     return runs;
 }
 
-class dead_pipe : public ::testing::TestWithParam<dead_pipe_run> {};
-
-// The signal state a launcher starts with when the caller starts it directly.
-std::string signals_of_a_direct_start(const caller_signals& caller, const std::string& report)
+run_options with_signals(const caller_signals& caller)
 {
     run_options options;
     options.blocked = caller.blocked;
     options.ignored = caller.ignored;
-    const run_result r = run_program(paths().signal_launcher, {"VESK"}, {"SIGNAL_REPORT=" + report}, options);
-    EXPECT_EQ(r.status, 0);
-    return read_file(report);
+    options.pending = caller.pending;
+    return options;
 }
 
-TEST_P(dead_pipe, ends_as_if_read_and_leaves_the_signals_as_the_caller_had_them)
+// The signal state a launcher starts with when the caller starts it directly.
+std::string signals_of_a_direct_start(const caller_signals& caller, const std::string& report)
 {
-    const dead_pipe_case& c = GetParam().run;
+    const run_result r = run_program(paths().signal_launcher, {"VESK"}, {"SIGNAL_REPORT=" + report},
+                                     with_signals(caller));
+    EXPECT_EQ(r.status, 0);
+    const std::string signals = read_file(report);
+    std::remove(report.c_str());
+    return signals;
+}
+
+class unwritable_output : public ::testing::TestWithParam<output_run> {};
+
+TEST_P(unwritable_output, ends_as_if_written_and_leaves_the_signals_as_the_caller_had_them)
+{
+    const output_case& c = GetParam().run;
     const caller_signals& caller = GetParam().caller;
     const runtime_home home(paths().signal_launcher);
     const std::string report = home.path() + "/signals";
     const std::string direct = signals_of_a_direct_start(caller, report);
-    std::remove(report.c_str());
     if (c.launcher_missing) {
         std::remove(home.launcher().c_str());
     }
 
     strings argv = {"Veskrun"};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
-    run_options options;
-    options.dead_stdout = c.dead_stdout;
-    options.dead_stderr = c.dead_stderr;
-    options.blocked = caller.blocked;
-    options.ignored = caller.ignored;
+    run_options options = with_signals(caller);
+    if (GetParam().how == unwritable::dead_pipe) {
+        options.dead_stdout = c.stdout_unwritable;
+        options.dead_stderr = c.stderr_unwritable;
+    } else {
+        options.file_size_limit = file_size_limit;
+        options.stdout_file = c.stdout_unwritable ? home.path() + "/out" : "";
+        options.stderr_file = c.stderr_unwritable ? home.path() + "/err" : "";
+    }
     const run_result r =
         run_target(paths().veskrun, argv, {"VESKHOME=" + home.path(), "SIGNAL_REPORT=" + report}, options);
     ASSERT_TRUE(r.exited) << "killed by signal " << r.signal;
@@ -121,12 +148,71 @@ TEST_P(dead_pipe, ends_as_if_read_and_leaves_the_signals_as_the_caller_had_them)
     EXPECT_EQ(read_file(report), direct) << "the launcher's signal state differs from a direct start's";
 }
 
-std::string dead_pipe_run_name(const ::testing::TestParamInfo<dead_pipe_run>& run)
+std::string output_run_name(const ::testing::TestParamInfo<output_run>& run)
 {
-    return std::string(run.param.run.name) + "_" + run.param.caller.name;
+    return std::string(run.param.run.name) +
+           (run.param.how == unwritable::dead_pipe ? "_dead_pipe_" : "_file_past_limit_") + run.param.caller.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(cases, dead_pipe, ::testing::ValuesIn(every_dead_pipe_run()), dead_pipe_run_name);
+INSTANTIATE_TEST_SUITE_P(cases, unwritable_output, ::testing::ValuesIn(every_output_run()), output_run_name);
+
+// A SIGPIPE sent from outside while Veskrun waits in a write to a full pipe is the caller's
+// business, not Veskrun's own: once the pipe is drained, it takes effect as it would for a
+// direct start. Held blocked by the caller, the launcher starts with it pending; at its default,
+// it ends Veskrun.
+void wait_in_write_to_stderr(pid_t pid)
+{
+    const std::string in_write = std::to_string(SYS_write) + " 0x2 ";
+    for (int tries = 0; tries < 10000; ++tries) { // at most ten seconds
+        std::string call;
+        try {
+            call = read_file("/proc/" + std::to_string(pid) + "/syscall");
+        } catch (const std::exception&) {
+        }
+        if (call.rfind(in_write, 0) == 0) {
+            return;
+        }
+        usleep(1000);
+    }
+    ADD_FAILURE() << "Veskrun did not wait in a write to standard error";
+}
+
+TEST(outside_signal, during_a_blocked_write_is_not_swallowed)
+{
+    if (!paths().emulator.empty()) {
+        GTEST_SKIP() << "the emulator's own calls stand between the signal and the write";
+    }
+    for (const bool caller_blocks_it : {true, false}) {
+        SCOPED_TRACE(caller_blocks_it ? "SIGPIPE blocked by the caller" : "SIGPIPE at its default");
+        const runtime_home home(paths().signal_launcher);
+        const std::string report = home.path() + "/signals";
+        caller_signals caller{.name = "", .blocked = {}, .ignored = {}, .pending = {SIGPIPE}};
+        if (caller_blocks_it) {
+            caller.blocked = {SIGPIPE};
+        }
+        const std::string direct = caller_blocks_it ? signals_of_a_direct_start(caller, report) : "";
+        caller.pending.clear();
+
+        run_options options = with_signals(caller);
+        options.while_unread = [](pid_t pid) {
+            wait_in_write_to_stderr(pid);
+            kill(pid, SIGPIPE);
+        };
+        // A trace longer than a pipe holds, so that the write waits for the reader.
+        const run_result r = run_target(paths().veskrun, {"Veskrun", "--verbose", "s", std::string(100000, 'x')},
+                                        {"VESKHOME=" + home.path(), "SIGNAL_REPORT=" + report}, options);
+        if (caller_blocks_it) {
+            ASSERT_TRUE(r.exited) << "killed by signal " << r.signal;
+            EXPECT_EQ(r.status, 0);
+            ASSERT_EQ(access(report.c_str(), F_OK), 0) << "the launcher was not started";
+            EXPECT_EQ(read_file(report), direct) << "the launcher should start with the SIGPIPE pending";
+        } else {
+            EXPECT_FALSE(r.exited) << "the SIGPIPE was swallowed";
+            EXPECT_EQ(r.signal, SIGPIPE);
+            EXPECT_NE(access(report.c_str(), F_OK), 0) << "the launcher was started";
+        }
+    }
+}
 
 // A setuid or setgid Veskrun runs in secure-execution mode: it must not let the user who starts
 // it choose, through VESKHOME, the program that gets its privileges. Run as root, each copy is
@@ -189,5 +275,48 @@ const privileged_copy privileged_copies[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(cases, privileged, ::testing::ValuesIn(privileged_copies), case_name());
+
+// What a privileged Veskrun hands its launcher, which runs with the privileges: under secure
+// execution neither the caller's VESKHOME nor the caller's VESK_ARCH, but the home it used and
+// the build's own architecture. The test-only build is used, whose built-in home has the
+// stand-in in it. An ordinary copy passes the caller's values on.
+TEST_P(privileged, hands_the_launcher_no_variable_of_the_callers)
+{
+    const privileged_copy& c = GetParam();
+    if (sanitized || geteuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0 || !paths().emulator.empty()) {
+        GTEST_SKIP() << "needs root, setpriv, no sanitizers and no emulator (as run_by_another_user)";
+    }
+    const scratch_dir dir;
+    struct statvfs fs{};
+    ASSERT_EQ(statvfs(dir.path().c_str(), &fs), 0);
+    if ((fs.f_flag & ST_NOSUID) != 0) {
+        GTEST_SKIP() << dir.path() << " is mounted nosuid";
+    }
+    ASSERT_EQ(chmod(dir.path().c_str(), 01777), 0); // the launcher may run as the other user
+    const std::string copy = dir.path() + "/Veskrun";
+    write_file(copy, read_file(paths().archtest_veskrun), 0755);
+    ASSERT_EQ(chmod(copy.c_str(), c.mode), 0) << std::strerror(errno);
+
+    const runtime_home callers_home; // where an ordinary copy finds its launcher
+    ASSERT_EQ(chmod(callers_home.path().c_str(), 0755), 0);
+    const std::string callers_arch = "/../.." + callers_home.path();
+    const std::string report = dir.path() + "/report";
+    const strings argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", copy, "s"};
+    run_options options;
+    options.report_path = report;
+    const run_result r = run_program(argv[0], argv,
+                                     {"VESKHOME=" + callers_home.path(), "VESK_ARCH=" + callers_arch,
+                                      "STANDIN_REPORT=" + report},
+                                     options);
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(r.launched.has_value()) << r.err;
+    const std::string home = c.honours_veskhome ? callers_home.path() : paths().archtest_home;
+    EXPECT_EQ(r.launched->argv, launcher_vector(home + "/bin/VESK", {"--file=s"}));
+    const strings expected = {"VESKHOME=" + home,
+                              "VESK_ARCH=" + (c.honours_veskhome ? callers_arch : "/" VESKRUN_TEST_BUILD_ARCH),
+                              "STANDIN_REPORT=" + report};
+    EXPECT_EQ(r.launched->env, expected);
+}
 
 } // namespace

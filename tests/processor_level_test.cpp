@@ -91,6 +91,17 @@ TEST_P(processor_level, is_refused_below_and_runs_at_or_above)
         EXPECT_EQ(r.status, 127) << err;
         EXPECT_NE(err.find("CPU ISA level is lower than required"), std::string::npos) << err;
         EXPECT_FALSE(r.launched.has_value()) << "the launcher was started";
+        // A static build refuses by itself, so its own status holds even when standard error
+        // is a pipe nobody reads. (The loader's refusal for a dynamic build is out of reach.)
+        // Only on models qemu warns nothing about: qemu's own warning would die on that pipe.
+        if (GetParam().other_linkage != static_build && err == r.err) {
+            options.dead_stderr = true;
+            const run_result dead = run_program(
+                paths().qemu_x86_64, {paths().qemu_x86_64, "-cpu", model.cpu, "-0", "Veskrun", veskrun, "s"},
+                base_env(home), options);
+            ASSERT_TRUE(dead.exited) << "with standard error unread, killed by signal " << dead.signal;
+            EXPECT_EQ(dead.status, 127) << "with standard error unread";
+        }
     }
 }
 

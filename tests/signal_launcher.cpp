@@ -1,13 +1,20 @@
 // SPDX-License-Identifier: MIT
 // A launcher for the tests that reports the signal state it was started with: the SigPnd,
 // ShdPnd, SigBlk and SigIgn lines of /proc/self/status, copied to the file SIGNAL_REPORT names.
+// A file-size limit it was started with is lifted first (to the hard limit), so that the
+// report is written whatever limit the caller's output was tried under.
 #include <cstdio>
+#include <sys/resource.h>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
 int main()
 {
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_FSIZE, &limit);
     const char* report = std::getenv("SIGNAL_REPORT");
     FILE* status = std::fopen("/proc/self/status", "r");
     FILE* out = report != nullptr ? std::fopen(report, "w") : nullptr;

@@ -65,19 +65,48 @@ const readable_case readable_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(cases, standin_readable, ::testing::ValuesIn(readable_cases), case_name());
 
-// A full disk: the report is lost, and the stand-in says so, whatever status it was asked for.
+// A report that cannot be written (a full disk, a reader that has gone, a file-size limit) is
+// lost, and the stand-in says so, whatever status it was asked for; it never dies by the signal.
 TEST(standin, failed_write_is_reported)
 {
-    if (access("/dev/full", W_OK) != 0) {
-        GTEST_SKIP() << "no /dev/full";
-    }
-    for (const strings& env : {strings{}, strings{"STANDIN_STATUS=0"}}) {
+    const scratch_dir dir;
+    const struct {
+        const char* name;
         run_options options;
-        options.stdout_file = "/dev/full";
-        const run_result r = run_program(paths().standin, {"VESK", "x"}, env, options);
+    } ways[] = {
+        {"full disk", {.stdout_file = "/dev/full"}},
+        {"reader gone", {.dead_stdout = true}},
+        {"file-size limit", {.file_size_limit = 16, .stdout_file = dir.path() + "/out"}},
+    };
+    for (const auto& way : ways) {
+        if (way.options.stdout_file == "/dev/full" && access("/dev/full", W_OK) != 0) {
+            continue;
+        }
+        for (const strings& env : {strings{}, strings{"STANDIN_STATUS=0"}}) {
+            SCOPED_TRACE(way.name);
+            const run_result r = run_program(paths().standin, {"VESK", "x"}, env, way.options);
+            ASSERT_TRUE(r.exited) << "killed by signal " << r.signal;
+            EXPECT_EQ(r.status, 99);
+            EXPECT_EQ(r.err, "VESK stand-in: cannot write the report to standard output\n");
+        }
+    }
+}
+
+// STANDIN_STATUS is decimal digits alone, 0 to 255; anything else is said, with status 99.
+TEST(standin, status_is_digits_alone)
+{
+    const std::pair<std::string, int> statuses[] = {
+        {"", 0}, {"0", 0}, {"7", 7}, {"007", 7}, {"255", 255}, {"256", 99}, {" 7", 99}, {"+7", 99},
+        {"-1", 99}, {"7 ", 99}, {"x", 99}, {"99999999999999999999", 99},
+    };
+    for (const auto& [text, status] : statuses) {
+        SCOPED_TRACE("STANDIN_STATUS='" + text + "'");
+        run_options options;
+        options.stdout_file = "/dev/null";
+        const run_result r = run_program(paths().standin, {"VESK"}, {"STANDIN_STATUS=" + text}, options);
         ASSERT_TRUE(r.exited);
-        EXPECT_EQ(r.status, 99);
-        EXPECT_EQ(r.err, "VESK stand-in: cannot write the report to standard output\n");
+        EXPECT_EQ(r.status, status);
+        EXPECT_EQ(r.err, status == 99 ? "VESK stand-in: STANDIN_STATUS must be a number from 0 to 255\n" : "");
     }
 }
 

@@ -85,6 +85,9 @@ void set_up_child(const run_options& options, const child_stream& out, const chi
     for (const int signal : options.ignored) {
         std::signal(signal, SIG_IGN);
     }
+    for (const int signal : options.pending) {
+        kill(getpid(), signal); // process-directed: pending in the shared set
+    }
     const int null_fd = open("/dev/null", O_RDONLY);
     dup2(null_fd, STDIN_FILENO);
     if (options.stdout_file.empty()) {
@@ -93,7 +96,18 @@ void set_up_child(const run_options& options, const child_stream& out, const chi
         const int file = open(options.stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(file, STDOUT_FILENO);
     }
-    dup2(err.write_end, STDERR_FILENO);
+    if (options.stderr_file.empty()) {
+        dup2(err.write_end, STDERR_FILENO);
+    } else {
+        const int file = open(options.stderr_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(file, STDERR_FILENO);
+    }
+    if (options.file_size_limit >= 0) {
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = static_cast<rlim_t>(options.file_size_limit);
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
     if (options.stack_limit > 0) {
         rlimit limit{};
         getrlimit(RLIMIT_STACK, &limit);
@@ -138,6 +152,9 @@ run_result run_program(const std::string& path, const strings& argv, const strin
     close(err.write_end);
     close(exec_pipe[1]);
 
+    if (options.while_unread) {
+        options.while_unread(pid);
+    }
     run_result result;
     pump(out.read_end, err.read_end, result.out, result.err);
     int error = 0;

@@ -3,7 +3,9 @@
 // stand-in launcher reported.
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <sys/types.h>
 #include <string>
 #include <vector>
 
@@ -26,13 +28,19 @@ struct run_result {
 };
 
 struct run_options {
-    std::string report_path;  // read (and removed beforehand) when not empty
+    std::string report_path = {};  // read (and removed beforehand) when not empty
     long stack_limit = 0;     // soft RLIMIT_STACK for the child when positive
-    std::string stdout_file;  // standard output goes to this file instead of a pipe
+    long file_size_limit = -1; // soft RLIMIT_FSIZE in bytes for the child when not negative
+    std::string stdout_file = {};  // standard output goes to this file instead of a pipe
+    std::string stderr_file = {};  // the same for standard error
     bool dead_stdout = false; // standard output is a pipe whose reader has gone
     bool dead_stderr = false; // the same for standard error
-    std::vector<int> blocked; // signals the child starts with blocked
-    std::vector<int> ignored; // signals the child starts with ignored
+    std::vector<int> blocked = {}; // signals the child starts with blocked
+    std::vector<int> ignored = {}; // signals the child starts with ignored
+    std::vector<int> pending = {}; // signals the child starts with pending for the whole process
+                              // (sent to itself before the exec; block them too, or they kill it)
+    // Called once the child runs, before its output is read, so a full pipe holds it in a write.
+    std::function<void(pid_t)> while_unread = {};
 };
 
 // Starts `path` with exactly `argv` (entry 0 included) and `env`, never the caller's own, with

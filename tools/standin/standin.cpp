@@ -7,11 +7,13 @@
 //                          "<envc>\n" then each environment entry followed by a NUL byte.
 //                        Unset or empty: print them readably on standard output instead, the
 //                        arguments and the VESK variables, with unprintable bytes escaped.
-//   STANDIN_STATUS=N     exit with status N (0 to 255); unset or empty: 0.
+//   STANDIN_STATUS=N     exit with status N, decimal digits alone, 0 to 255; unset or empty: 0.
 //
-// Neither variable is removed from what is reported. A report that cannot be written whole is
-// said on standard error, with status 99, whatever STANDIN_STATUS asks for.
+// Neither variable is removed from what is reported. A report that cannot be written whole (a
+// full disk, a reader that has gone, a file-size limit) is said on standard error, with
+// status 99, whatever STANDIN_STATUS asks for; so is a STANDIN_STATUS that is no such number.
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -118,21 +120,25 @@ void put_readable(buffered_output& out, char** argv, char** envp)
     }
 }
 
+int report_failed(const char* what)
+{
+    write_all(STDERR_FILENO, what, std::strlen(what));
+    return status_report_failed;
+}
+
 int chosen_status()
 {
     const char* text = std::getenv("STANDIN_STATUS");
     if (text == nullptr || *text == '\0') {
         return 0;
     }
-    char* end = nullptr;
-    const long status = std::strtol(text, &end, 10);
-    return *end == '\0' && status >= 0 && status <= 255 ? static_cast<int>(status) : status_report_failed;
-}
-
-int report_failed(const char* what)
-{
-    write_all(STDERR_FILENO, what, std::strlen(what));
-    return status_report_failed;
+    int status = 0;
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (*p < '0' || *p > '9' || (status = status * 10 + (*p - '0')) > 255) {
+            return report_failed("VESK stand-in: STANDIN_STATUS must be a number from 0 to 255\n");
+        }
+    }
+    return status;
 }
 
 } // namespace
@@ -140,6 +146,9 @@ int report_failed(const char* what)
 int main(int argc, char** argv, char** envp)
 {
     static_cast<void>(argc);
+    // A write that fails must come back as an error to report, not end the stand-in by a signal.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
     const char* report = std::getenv("STANDIN_REPORT");
     if (report == nullptr || *report == '\0') {
         buffered_output out(STDOUT_FILENO, out_buffer, sizeof out_buffer);

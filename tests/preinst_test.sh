@@ -1,0 +1,56 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# The packages' install-time processor check (preinst, and %pre in the RPMs), run for every
+# level above the baseline against made-up processors: /proc/cpuinfo replaced, in a mount
+# namespace of its own, by one with every feature of the level, one lacking a feature, one with
+# no flags line, an empty one, and none at all. A processor it cannot read installs, with a
+# warning, whichever way it is unreadable.
+# Usage: preinst_test.sh BUILD_DIR      (needs root, for the mount namespace; else skipped: 77)
+set -eu
+build=$1
+if [ "$(id -u)" -ne 0 ] || ! command -v unshare >/dev/null; then
+    echo "preinst test: needs root and unshare (Debian util-linux); skipped"
+    exit 77
+fi
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+fail() { echo "preinst test: $*" >&2; exit 1; }
+
+# Runs PREINST with ARG (install, upgrade, remove...) on a processor described by CPUINFO (a
+# file; "none": no /proc/cpuinfo at all); prints its status, then what it said.
+run_on() { # PREINST CPUINFO ARG [VAR=VALUE]
+    unshare -m sh -c '
+        if [ "$1" = none ]; then mount -t tmpfs none /proc; else mount --bind "$1" /proc/cpuinfo; fi
+        shift; exec "$@"' sh "$2" env ${4:-} sh "$1" "$3" >"$scratch/said" 2>&1 && status=0 || status=$?
+    echo "$status $(cat "$scratch/said")"
+}
+
+checked=0
+while read -r level package features; do
+    [ -n "$features" ] || continue
+    preinst="$build/packaging/$package/preinst"
+    [ -f "$preinst" ] || fail "no preinst for $package"
+    last=$(echo "$features" | awk '{print $NF}')
+    printf 'processor\t: 0\nflags\t\t: fpu %s\n\n' "$features" >"$scratch/all"
+    printf 'processor\t: 0\nflags\t\t: fpu %s\n\n' "$(echo "$features" | sed "s/ $last\$//")" >"$scratch/lacking"
+    printf 'processor\t: 0\nmodel name\t: no flags here\n\n' >"$scratch/no-flags"
+    : >"$scratch/empty"
+    warning="$package: warning: cannot read this processor's features from /proc/cpuinfo, so cannot tell whether it runs Veskrun built for $level; installing"
+    refusal="$package: this processor lacks $last, so it cannot run Veskrun built for $level;
+$package: install a Veskrun built for a lower level, or set VESKRUN_INSTALL_ANY_CPU=yes"
+    for row in "all|install|0 " "all|upgrade|0 " "lacking|install|1 $refusal" "lacking|1|1 $refusal" \
+        "lacking|remove|0 " "no-flags|install|0 $warning" "empty|install|0 $warning" "none|install|0 $warning"; do
+        file=${row%%|*} rest=${row#*|}
+        arg=${rest%%|*} want=${rest#*|}
+        [ "$file" = none ] && cpuinfo=none || cpuinfo="$scratch/$file"
+        got=$(run_on "$preinst" "$cpuinfo" "$arg")
+        [ "$got" = "$want" ] || fail "$package preinst $arg on a processor '$file': got
+$got
+wanted
+$want"
+    done
+    got=$(run_on "$preinst" "$scratch/lacking" install VESKRUN_INSTALL_ANY_CPU=yes)
+    [ "$got" = "0 " ] || fail "$package preinst with VESKRUN_INSTALL_ANY_CPU=yes: $got"
+    checked=$((checked + 1))
+done <"$build/levels.txt"
+echo "preinst test: ok ($checked levels above the baseline)"
