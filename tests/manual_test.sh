@@ -1,10 +1,77 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# The manual page is clean for mandoc's linter. Left out: its look-ups of cross-references in
-# this machine's manual database, which say something about the machine, not the page; and its
-# style note on .Os naming Veskrun and its version, which is there so that man-db's groff shows
-# them in the page's footer instead of "BSD".
-# Usage: manual_test.sh MANDOC PAGE
+# The manual page, as a reader meets it: clean for mandoc's linter, and, rendered by mandoc and
+# by groff (what man shows), quoting every message exactly as the Veskrun under test prints it.
+# Left out of the lint: its look-ups of cross-references in this machine's manual database,
+# which say something about the machine, not the page; and its style note on .Os naming
+# Veskrun and its version, which is there so that groff shows them in the footer.
+# Usage: manual_test.sh PAGE VESKRUN
+# Environment: MANDOC, GROFF (each optional), VESKRUN_EMULATOR, VESKRUN_FAULT_LIBRARY (the
+# allocation-failure interposer, for "malloc failure"; empty for a build it cannot enter),
+# VESKRUN_QEMU_X86_64 and VESKRUN_LEVEL (for the processor-level refusal), and the build's
+# limits VESKRUN_LAUNCHER_PATH_MAX and VESKRUN_PACKAGE_OPTION_MAX.
 set -eu
-out=$("$1" -T lint "$2" 2>&1 | grep -v -e 'mandoc.db lacks' -e 'operating system explicitly specified' || true)
-[ -z "$out" ] || { echo "$out" >&2; exit 1; }
+page=$1 veskrun=$2
+emulator=${VESKRUN_EMULATOR:-}
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+failed=0
+fail() { echo "manual test: $*" >&2; failed=1; }
+
+if [ -n "${MANDOC:-}" ]; then
+    out=$("$MANDOC" -T lint "$page" 2>&1 | grep -v -e 'mandoc.db lacks' -e 'operating system explicitly specified' || true)
+    [ -z "$out" ] || fail "mandoc -T lint: $out"
+fi
+
+# The page as text on one line: no overstriking, lines wide enough not to wrap, groff's
+# hyphenation at line ends undone, every run of white space one blank.
+flatten() { col -b | sed ':a;N;$!ba;s/‐\n *//g' | tr -s ' \t\n' '   '; }
+renderings=""
+if [ -n "${MANDOC:-}" ]; then
+    "$MANDOC" -T utf8 -O width=200 "$page" | flatten >"$scratch/mandoc"
+    renderings="$renderings mandoc"
+fi
+if [ -n "${GROFF:-}" ]; then
+    LC_ALL=C.UTF-8 "$GROFF" -mdoc -Tutf8 -rLL=200n "$page" 2>/dev/null | flatten >"$scratch/groff"
+    renderings="$renderings groff"
+fi
+[ -n "$renderings" ] || { echo "manual test: neither mandoc nor groff installed; not rendered"; exit "$failed"; }
+
+# What the program prints, each on a failure of its own. The last line of standard error.
+said() { "$@" 2>&1 >/dev/null | tail -1; }
+long() { head -c "$1" /dev/zero | tr '\0' "$2"; }
+run() { env -i PATH="$PATH" "$@"; }
+messages="$scratch/messages"
+{
+    said run $emulator "$veskrun" --vanilla
+    said run $emulator "$veskrun" -e
+    said run $emulator "$veskrun" "$(long $((VESKRUN_LAUNCHER_PATH_MAX + 1)) f)"
+    said run $emulator "$veskrun" "--default-packages=$(long $((VESKRUN_PACKAGE_OPTION_MAX - 18)) p)" s
+    said run VESKHOME="/$(long "$VESKRUN_LAUNCHER_PATH_MAX" h)" $emulator "$veskrun" s
+    said run VESKHOME=/nonexistent $emulator "$veskrun" s
+    if [ -n "${VESKRUN_FAULT_LIBRARY:-}" ] && [ -z "$emulator" ]; then
+        said run LD_PRELOAD="$VESKRUN_FAULT_LIBRARY" VESKRUN_FAULT_EXE="$(readlink -f "$veskrun")" \
+            VESKRUN_FAULT_FROM=1 "$veskrun" s
+    else
+        echo "manual test: 'malloc failure' not provoked in this build; not checked" >&2
+    fi
+} >"$messages"
+[ "$(wc -l <"$messages")" -ge 6 ] || fail "the program printed fewer messages than provoked: $(cat "$messages")"
+
+# The processor-level refusal: the page quotes the words common to the loader's and the
+# program's own, which name the program and the level around them.
+isa="CPU ISA level is lower than required"
+if [ -n "${VESKRUN_QEMU_X86_64:-}" ] && [ "${VESKRUN_LEVEL:-x86-64}" != x86-64 ] && [ -z "$emulator" ]; then
+    refusal=$(said run "$VESKRUN_QEMU_X86_64" -cpu qemu64 "$veskrun" s)
+    case "$refusal" in *"$isa"*) ;; *) fail "the refusal below the level is '$refusal', not about '$isa'" ;; esac
+fi
+
+for rendering in $renderings; do
+    while IFS= read -r message; do
+        grep -qF -- "$message" "$scratch/$rendering" ||
+            fail "rendered by $rendering, the page does not quote '$message' as the program prints it"
+    done <"$messages"
+    grep -qF -- "$isa" "$scratch/$rendering" || fail "rendered by $rendering, the page does not quote '$isa'"
+done
+[ "$failed" -eq 0 ] && echo "manual test: ok (rendered by$renderings)"
+exit "$failed"
