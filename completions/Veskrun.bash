@@ -4,8 +4,9 @@
 
 _Veskrun()
 {
-    local cur prev words cword
-    _init_completion -n = || return
+    local cur prev words cword split
+    # -s: "--default-packages=LIST" is one word, split here into the option and its value.
+    _init_completion -s || return
 
     local i expressions=
     for ((i = 1; i < cword; i++)); do
@@ -24,7 +25,14 @@ _Veskrun()
             ;;
         esac
     done
-    if ((i < cword)) || [[ $cur != -* ]]; then
+    if ((i < cword)); then
+        _filedir
+        return
+    fi
+    # The value of --default-packages=: a list of the runtime's packages, which only the user
+    # knows; the line is left as it is.
+    $split && return
+    if [[ $cur != -* ]]; then
         _filedir
         return
     fi

@@ -1,13 +1,43 @@
 # SPDX-License-Identifier: MIT
-# fish completion for Veskrun: its own options and the runtime's; files are offered throughout.
-complete -c Veskrun -l help -d 'Print usage and exit'
-complete -c Veskrun -l version -d 'Print version and exit'
-complete -c Veskrun -l verbose -d 'Print the launcher command line before starting it'
-complete -c Veskrun -l default-packages -x -d 'Packages to attach on startup (comma-separated, or NULL)'
-complete -c Veskrun -s e -x -d 'Evaluate an expression instead of a script file'
-complete -c Veskrun -l save -d 'Save the workspace at the end of the session'
-complete -c Veskrun -l no-environ -d 'Do not read the site and user environment files'
-complete -c Veskrun -l no-site-file -d 'Do not read the site-wide profile'
-complete -c Veskrun -l no-init-file -d 'Do not read the user profile'
-complete -c Veskrun -l restore -d 'Restore previously saved objects at startup'
-complete -c Veskrun -l vanilla -d 'Combine --no-save, --no-restore, --no-site-file, --no-init-file and --no-environ'
+# fish completion for Veskrun: its own options and the runtime's before the script or the first
+# -e, and -e again right after the expressions; after the script, or the first word after the
+# expressions, every word is the script's, and only file names are offered.
+
+# True when the words before the cursor leave one of the states named: "options" (before the
+# script and the first -e), "expressions" (right after -e pairs), "expression" (-e's own
+# argument is being typed). The script's arguments are none of these.
+function __veskrun_completing
+    set -l words (commandline -opc)
+    set -e words[1]
+    set -l state options
+    while set -q words[1]
+        switch $words[1]
+            case -e
+                if not set -q words[2]
+                    set state expression
+                    break
+                end
+                set -e words[1]
+                set state expressions
+            case '--*'
+                test $state = expressions; and return 1
+            case '*'
+                return 1
+        end
+        set -e words[1]
+    end
+    contains -- $state $argv
+end
+
+complete -c Veskrun -n '__veskrun_completing options' -l help -d 'Print usage and exit'
+complete -c Veskrun -n '__veskrun_completing options' -l version -d 'Print version and exit'
+complete -c Veskrun -n '__veskrun_completing options' -l verbose -d 'Print the launcher command line before starting it'
+# A word, not an option with a separate value: "--default-packages LIST" would make LIST the script.
+complete -c Veskrun -n '__veskrun_completing options' -a --default-packages= -d 'Packages to attach on startup (comma-separated, or NULL)'
+complete -c Veskrun -n '__veskrun_completing options expressions expression' -s e -x -d 'Evaluate an expression instead of a script file'
+complete -c Veskrun -n '__veskrun_completing options' -l save -d 'Save the workspace at the end of the session'
+complete -c Veskrun -n '__veskrun_completing options' -l no-environ -d 'Do not read the site and user environment files'
+complete -c Veskrun -n '__veskrun_completing options' -l no-site-file -d 'Do not read the site-wide profile'
+complete -c Veskrun -n '__veskrun_completing options' -l no-init-file -d 'Do not read the user profile'
+complete -c Veskrun -n '__veskrun_completing options' -l restore -d 'Restore previously saved objects at startup'
+complete -c Veskrun -n '__veskrun_completing options' -l vanilla -d 'Combine --no-save, --no-restore, --no-site-file, --no-init-file and --no-environ'

@@ -1,67 +1,111 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
-# Shell completion: bash's through bash-completion's own loader, with real command lines; the
-# zsh and fish files at least parse.
-# Usage: completion_test.sh SOURCE_DIR
+# Shell completion as a user meets it: bash with bash-completion, zsh after compinit, and fish,
+# each loading the project's own completion file, run interactively in a pseudo-terminal
+# (tmux). Each row types a line and TAB, then a marker; once the marker shows, every key before
+# it has been handled, and the line is read off the screen. No fixed waits: each wait ends as
+# soon as the screen shows what it waits for, and gives up after a bound.
+# Usage: completion_test.sh SOURCE_DIR VESKRUN
 set -u
-source_dir=$1
+source_dir=$1 veskrun=$2
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+server="veskrun-completion-$$"
+tmux_() { tmux -L "$server" -f /dev/null "$@"; }
+trap 'tmux_ kill-server 2>/dev/null; rm -rf "$scratch"' EXIT
 failed=0
 fail() { echo "completion test: $*" >&2; failed=1; }
+marker='#END'
+bound=30 # seconds: CI may run on two busy cores
 
-if [ -r /usr/share/bash-completion/bash_completion ]; then
-    mkdir -p "$scratch/user/completions" "$scratch/cwd/sub"
-    cp "$source_dir/completions/Veskrun.bash" "$scratch/user/completions/Veskrun"
-    touch "$scratch/cwd/task.vesk" "$scratch/cwd/sub/data.csv"
-    # Completes LINE (the cursor at its end) in a fresh bash; prints one candidate a line.
-    complete_line() {
-        BASH_COMPLETION_USER_DIR="$scratch/user" bash --norc --noprofile -c '
-            cd "$2" || exit 1
-            . /usr/share/bash-completion/bash_completion
-            __load_completion Veskrun || exit 1
-            compopt() { :; } # outside a real completion, its display options cannot be set
-            read -ra COMP_WORDS <<<"$1"
-            [[ $1 == *" " ]] && COMP_WORDS+=("")
-            COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
-            COMP_LINE=$1 COMP_POINT=${#1}
-            $(complete -p Veskrun | sed -n "s/.*-F \([^ ]*\).*/\1/p") Veskrun "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD-1]}"
-            printf "%s\n" "${COMPREPLY[@]}"' complete "$1" "$scratch/cwd"
-    }
-    expect() { # LINE WANTED...
-        line=$1
-        shift
-        got=$(complete_line "$line" | sort | tr '\n' ' ')
-        want=$(printf '%s\n' "$@" | sort | tr '\n' ' ')
-        [ "$got" = "$want" ] || fail "'$line' completes to '$got', not '$want'"
-    }
-    expect "Veskrun --verb" --verbose
-    expect "Veskrun --def" --default-packages=
-    expect "Veskrun --no-" --no-environ --no-site-file --no-init-file
-    expect "Veskrun --vanilla -" --help --version --verbose --default-packages= -e --save --no-environ \
-        --no-site-file --no-init-file --restore --vanilla
-    expect "Veskrun ta" task.vesk
-    expect "Veskrun --vanilla su" sub # a directory, shown by bash with its slash
-    # After the script or the expressions, every word is the script's: file names only.
-    expect "Veskrun task.vesk --verb"
-    expect "Veskrun task.vesk sub/d" sub/data.csv
-    expect "Veskrun -e x -" -e
-    expect "Veskrun -e x --verb"
-    expect "Veskrun -e x --x -"
-    expect "Veskrun -e "
-else
-    fail "bash-completion is not installed (Debian package bash-completion)"
-fi
+for tool in tmux bash zsh fish; do
+    command -v "$tool" >/dev/null || { echo "completion test: $tool is not installed (Debian package $tool)" >&2; exit 1; }
+done
+[ -r /usr/share/bash-completion/bash_completion ] ||
+    { echo "completion test: bash-completion is not installed (Debian package bash-completion)" >&2; exit 1; }
 
-if command -v zsh >/dev/null; then
-    zsh -n "$source_dir/completions/_Veskrun" || fail "the zsh completion does not parse"
-else
-    fail "zsh is not installed (Debian package zsh)"
-fi
-if command -v fish >/dev/null; then
-    fish --no-execute "$source_dir/completions/Veskrun.fish" || fail "the fish completion does not parse"
-else
-    fail "fish is not installed (Debian package fish)"
-fi
-[ "$failed" -eq 0 ] && echo "completion test: ok"
+# A home, a PATH with Veskrun on it, and a working directory with a few files to complete.
+mkdir -p "$scratch/home" "$scratch/bin" "$scratch/cwd/sub" "$scratch/zsh/functions" "$scratch/fish"
+ln -s "$veskrun" "$scratch/bin/Veskrun"
+touch "$scratch/cwd/s.vesk" "$scratch/cwd/task.vesk" "$scratch/cwd/sub/data.csv"
+cat >"$scratch/bashrc" <<RC
+PS1='\$ '
+. /usr/share/bash-completion/bash_completion
+. '$source_dir/completions/Veskrun.bash'
+RC
+cp "$source_dir/completions/_Veskrun" "$scratch/zsh/functions/"
+cat >"$scratch/zsh/.zshrc" <<RC
+fpath=('$scratch/zsh/functions' \$fpath)
+autoload -Uz compinit && compinit -u -d '$scratch/zsh/compdump'
+PS1='\$ '
+RC
+cp "$source_dir/completions/Veskrun.fish" "$scratch/fish/"
+fish_setup="set -g fish_complete_path '$scratch/fish'; set -g fish_greeting; set -g fish_autosuggestion_enabled 0; function fish_prompt; printf '\$ '; end"
+
+shell_command() { # SHELL
+    local env="env -i HOME=$scratch/home TERM=screen LANG=C.UTF-8 PATH=$scratch/bin:/usr/bin:/bin"
+    case $1 in
+    bash) echo "$env bash --noprofile --rcfile $scratch/bashrc -i" ;;
+    zsh) echo "$env ZDOTDIR=$scratch/zsh zsh -i" ;;
+    fish) printf '%s fish --no-config -i -C %q' "$env" "$fish_setup" ;;
+    esac
+}
+
+# Waits until a line of the screen is exactly LINE (a prompt) or, with a second argument, until
+# one ends with it; prints that line. Returns 1 when the bound passes first.
+wait_for() { # SESSION TEXT [suffix]
+    local deadline=$((SECONDS + bound)) screen line
+    while ((SECONDS < deadline)); do
+        screen=$(tmux_ capture-pane -p -t "$1" 2>/dev/null)
+        while IFS= read -r line; do
+            line=${line%"${line##*[! ]}"} # trailing blanks are the terminal's, not the line's
+            if [[ $# -eq 2 && $line == "$2" ]] || [[ $# -eq 3 && $line == *"$2" ]]; then
+                printf '%s\n' "$line"
+                return 0
+            fi
+        done <<<"$screen"
+        sleep 0.02
+    done
+    printf '%s\n' "$screen" >"$scratch/last-screen"
+    return 1
+}
+
+# Types LINE and TAB in SHELL; the line as it then stands must be WANTED.
+check() { # SHELL LINE WANTED
+    local session="$1-$((++rows))" got
+    tmux_ new-session -d -s "$session" -x 200 -y 50 -c "$scratch/cwd" "$(shell_command "$1")"
+    if ! wait_for "$session" '$' >/dev/null; then
+        fail "$1 showed no prompt within ${bound}s: $(cat "$scratch/last-screen")"
+        return
+    fi
+    tmux_ send-keys -t "$session" -l "$2"
+    tmux_ send-keys -t "$session" Tab
+    tmux_ send-keys -t "$session" -l "$marker"
+    if got=$(wait_for "$session" "$marker" suffix); then
+        [ "$got" = "\$ $3$marker" ] || fail "$1: '$2' and TAB gives '${got#\$ }', not '$3$marker'"
+    else
+        fail "$1: '$2' and TAB: the marker did not show within ${bound}s: $(cat "$scratch/last-screen")"
+    fi
+    tmux_ kill-session -t "$session"
+}
+rows=0
+
+for shell in bash zsh fish; do
+    # Veskrun's own options, completed whole, the one that takes a value without a blank.
+    check $shell 'Veskrun --verb' 'Veskrun --verbose '
+    check $shell 'Veskrun --default-p' 'Veskrun --default-packages='
+    check $shell 'Veskrun --no-env' 'Veskrun --no-environ '
+    # The package list is the user's: the line stays as it is.
+    check $shell 'Veskrun --default-packages=' 'Veskrun --default-packages='
+    # Before the script: options and file names.
+    check $shell 'Veskrun --vanilla ta' 'Veskrun --vanilla task.vesk '
+    # After the script, or the expressions, every word is the script's: file names only.
+    check $shell 'Veskrun s.vesk --verb' 'Veskrun s.vesk --verb'
+    check $shell 'Veskrun s.vesk ta' 'Veskrun s.vesk task.vesk '
+    check $shell 'Veskrun -e x --verb' 'Veskrun -e x --verb'
+    check $shell 'Veskrun -e x --vanilla -' 'Veskrun -e x --vanilla -'
+    check $shell 'Veskrun -e x ta' 'Veskrun -e x task.vesk '
+    # Right after the expressions, another -e.
+    check $shell 'Veskrun -e x -' 'Veskrun -e x -e '
+done
+[ "$failed" -eq 0 ] && echo "completion test: ok ($rows rows in bash, zsh and fish)"
 exit "$failed"
