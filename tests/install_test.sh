@@ -34,6 +34,13 @@ uninstall() { # SCRATCH_ROOT: what must be empty afterwards
     [ -z "$left" ] || fail "left after uninstalling: $left"
 }
 
+# Where zsh itself looks for the completion of a program installed under /usr/local: the
+# directory an install outside /usr uses.
+if command -v zsh >/dev/null; then
+    zsh -fc 'print -rl -- $fpath' | grep -qx /usr/local/share/zsh/site-functions ||
+        fail "zsh does not look in /usr/local/share/zsh/site-functions: $(zsh -fc 'print -rl -- $fpath')"
+fi
+
 mkdir "$scratch/prefix"
 cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
 check_tree "$scratch/prefix" "$scratch/prefix"
