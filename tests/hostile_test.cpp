@@ -228,33 +228,49 @@ std::ostream& operator<<(std::ostream& os, const privileged_copy& c)
     return os << c.name;
 }
 
-class privileged : public ::testing::TestWithParam<privileged_copy> {};
+class privileged : public ::testing::TestWithParam<privileged_copy> {
+  protected:
+    void SetUp() override
+    {
+        if (sanitized) {
+            GTEST_SKIP() << "the sanitizers' run-time behaves otherwise in secure-execution mode";
+        }
+        if (geteuid() != 0) {
+            GTEST_SKIP() << "needs root, to make a setuid copy and to start it as another user";
+        }
+        if (access("/usr/bin/setpriv", X_OK) != 0) {
+            GTEST_SKIP() << "needs setpriv (Debian util-linux)";
+        }
+        if (!paths().emulator.empty()) {
+            GTEST_SKIP() << "the emulator cannot run a program setuid";
+        }
+        struct statvfs fs{};
+        ASSERT_EQ(statvfs(dir_.path().c_str(), &fs), 0);
+        if ((fs.f_flag & ST_NOSUID) != 0) {
+            GTEST_SKIP() << dir_.path() << " is mounted nosuid";
+        }
+        // The other user runs the copy from here, and the launcher may write its report here.
+        ASSERT_EQ(chmod(dir_.path().c_str(), 01777), 0);
+    }
+
+    // A copy of `binary` in the scratch directory, with the row's mode.
+    std::string copy_of(const std::string& binary)
+    {
+        const std::string copy = dir_.path() + "/Veskrun";
+        write_file(copy, read_file(binary), 0755);
+        EXPECT_EQ(chmod(copy.c_str(), GetParam().mode), 0) << std::strerror(errno);
+        return copy;
+    }
+    const std::string& dir() const { return dir_.path(); }
+
+  private:
+    scratch_dir dir_;
+};
 
 TEST_P(privileged, run_by_another_user)
 {
     const privileged_copy& c = GetParam();
-    if (sanitized) {
-        GTEST_SKIP() << "the sanitizers' run-time behaves otherwise in secure-execution mode";
-    }
-    if (geteuid() != 0) {
-        GTEST_SKIP() << "needs root, to make a setuid copy and to start it as another user";
-    }
-    if (access("/usr/bin/setpriv", X_OK) != 0) {
-        GTEST_SKIP() << "needs setpriv (Debian util-linux)";
-    }
-    if (!paths().emulator.empty()) {
-        GTEST_SKIP() << "the emulator cannot run a program setuid";
-    }
-    const scratch_dir dir;
-    struct statvfs fs{};
-    ASSERT_EQ(statvfs(dir.path().c_str(), &fs), 0);
-    if ((fs.f_flag & ST_NOSUID) != 0) {
-        GTEST_SKIP() << dir.path() << " is mounted nosuid";
-    }
-    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
-    const std::string copy = dir.path() + "/Veskrun";
-    write_file(copy, read_file(paths().veskrun), 0755);
-    ASSERT_EQ(chmod(copy.c_str(), c.mode), 0) << std::strerror(errno);
+    const std::string copy = copy_of(paths().veskrun);
 
     // The home need not exist: the trace shows which launcher is tried, then the exec fails.
     const std::string veskhome = "/nonexistent/chosen-by-the-caller";
@@ -283,24 +299,12 @@ INSTANTIATE_TEST_SUITE_P(cases, privileged, ::testing::ValuesIn(privileged_copie
 TEST_P(privileged, hands_the_launcher_no_variable_of_the_callers)
 {
     const privileged_copy& c = GetParam();
-    if (sanitized || geteuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0 || !paths().emulator.empty()) {
-        GTEST_SKIP() << "needs root, setpriv, no sanitizers and no emulator (as run_by_another_user)";
-    }
-    const scratch_dir dir;
-    struct statvfs fs{};
-    ASSERT_EQ(statvfs(dir.path().c_str(), &fs), 0);
-    if ((fs.f_flag & ST_NOSUID) != 0) {
-        GTEST_SKIP() << dir.path() << " is mounted nosuid";
-    }
-    ASSERT_EQ(chmod(dir.path().c_str(), 01777), 0); // the launcher may run as the other user
-    const std::string copy = dir.path() + "/Veskrun";
-    write_file(copy, read_file(paths().archtest_veskrun), 0755);
-    ASSERT_EQ(chmod(copy.c_str(), c.mode), 0) << std::strerror(errno);
+    const std::string copy = copy_of(paths().archtest_veskrun);
 
     const runtime_home callers_home; // where an ordinary copy finds its launcher
     ASSERT_EQ(chmod(callers_home.path().c_str(), 0755), 0);
     const std::string callers_arch = "/../.." + callers_home.path();
-    const std::string report = dir.path() + "/report";
+    const std::string report = dir() + "/report";
     const strings argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", copy, "s"};
     run_options options;
     options.report_path = report;
