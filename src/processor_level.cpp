@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
-// Compiled for the x86-64 baseline, whatever the rest of the program is compiled for. It asks
-// the processor itself, through CPUID and XGETBV, so it needs nothing of the C library's.
+// Compiled for the x86-64 baseline, whatever the rest of the program is compiled for. It reads
+// the processor's CPUID words and, with XGETBV, the state the operating system saves. Each
+// CPUID traps to a hypervisor, about a microsecond a time, so where the C library has read
+// the words already before main (glibc 2.33 and later keep them, <sys/platform/x86.h>), their
+// copy is used; elsewhere, or with VESKRUN_LEVEL_FROM_CPUID, the processor is asked.
 #include "processor_level.h"
 
 #ifdef VESKRUN_CHECKS_LEVEL
@@ -9,6 +12,18 @@
 #include <csignal>
 #include <sys/syscall.h>
 #include <unistd.h>
+
+#if !defined(VESKRUN_LEVEL_FROM_CPUID) && __has_include(<sys/platform/x86.h>)
+#define VESKRUN_LEVEL_FROM_THE_C_LIBRARY
+// glibc's header spells its results _Bool, which clang's C++ does not know.
+#if defined(__clang__)
+#define _Bool bool
+#endif
+#include <sys/platform/x86.h>
+#if defined(__clang__)
+#undef _Bool
+#endif
+#endif
 
 namespace {
 
@@ -33,15 +48,30 @@ constexpr unsigned long long required_state = VESKRUN_REQUIRED_XCR0; // XCR0 bit
 constexpr char refusal[] = "Veskrun: CPU ISA level is lower than required (" VESKRUN_REQUIRED_LEVEL ")\n";
 constexpr int status_refused = 127; // the loader's status for the same refusal
 
+// Every x86-64 processor has CPUID leaves 1 and 0x80000001 (the latter says it is one); a higher
+// leaf is asked for only when the processor reports it.
 bool has_word(const cpuid_word& word)
 {
-    // The highest leaf of the word's range (basic, or extended from 0x80000000).
-    if (static_cast<unsigned>(__get_cpuid_max(word.leaf & 0x80000000U, nullptr)) < word.leaf) {
+    const auto reg = static_cast<int>(word.reg);
+#ifdef VESKRUN_LEVEL_FROM_THE_C_LIBRARY
+    // The C library's copies of the words the level table uses (zeros where the processor
+    // lacks the leaf).
+    const int index = word.leaf == 0x1 ? CPUID_INDEX_1
+                      : word.leaf == 0x7 ? CPUID_INDEX_7
+                      : word.leaf == 0x80000001U ? CPUID_INDEX_80000001
+                                                 : -1;
+    if (index >= 0) {
+        return (__x86_get_cpuid_feature_leaf(static_cast<unsigned>(index))->cpuid_array[reg] & word.mask) ==
+               word.mask;
+    }
+#endif
+    if (word.leaf != 0x1 && word.leaf != 0x80000001U &&
+        static_cast<unsigned>(__get_cpuid_max(word.leaf & 0x80000000U, nullptr)) < word.leaf) {
         return false;
     }
     unsigned r[4] = {};
     __cpuid_count(word.leaf, 0, r[0], r[1], r[2], r[3]);
-    return (r[static_cast<int>(word.reg)] & word.mask) == word.mask;
+    return (r[reg] & word.mask) == word.mask;
 }
 
 // The state components the operating system saves; only asked once OSXSAVE is known to be set
