@@ -182,6 +182,9 @@ TEST(outside_signal, during_a_blocked_write_is_not_swallowed)
     if (!paths().emulator.empty()) {
         GTEST_SKIP() << "the emulator's own calls stand between the signal and the write";
     }
+    if (access("/proc/self/syscall", R_OK) != 0) {
+        GTEST_SKIP() << "needs /proc/<pid>/syscall, to see Veskrun wait in its write";
+    }
     for (const bool caller_blocks_it : {true, false}) {
         SCOPED_TRACE(caller_blocks_it ? "SIGPIPE blocked by the caller" : "SIGPIPE at its default");
         const runtime_home home(paths().signal_launcher);

@@ -8,8 +8,8 @@
 # Usage: preinst_test.sh BUILD_DIR      (needs root, for the mount namespace; else skipped: 77)
 set -eu
 build=$1
-if [ "$(id -u)" -ne 0 ] || ! command -v unshare >/dev/null; then
-    echo "preinst test: needs root and unshare (Debian util-linux); skipped"
+if [ "$(id -u)" -ne 0 ] || ! unshare -m true 2>/dev/null; then
+    echo "preinst test: needs root and a mount namespace of its own (unshare, Debian util-linux); skipped"
     exit 77
 fi
 scratch=$(mktemp -d)
