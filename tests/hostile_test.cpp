@@ -297,33 +297,39 @@ INSTANTIATE_TEST_SUITE_P(cases, privileged, ::testing::ValuesIn(privileged_copie
 
 // What a privileged Veskrun hands its launcher, which runs with the privileges: under secure
 // execution neither the caller's VESKHOME nor the caller's VESK_ARCH, but the home it used and
-// the build's own architecture. The test-only build is used, whose built-in home has the
-// stand-in in it. An ordinary copy passes the caller's values on.
+// the build's own architecture, or none. The test-only builds are used, whose built-in home has
+// the stand-in in it, one with an architecture name and one without. An ordinary copy passes
+// the caller's values on.
 TEST_P(privileged, hands_the_launcher_no_variable_of_the_callers)
 {
     const privileged_copy& c = GetParam();
-    const std::string copy = copy_of(paths().archtest_veskrun);
-
-    const runtime_home callers_home; // where an ordinary copy finds its launcher
-    ASSERT_EQ(chmod(callers_home.path().c_str(), 0755), 0);
-    const std::string callers_arch = "/../.." + callers_home.path();
-    const std::string report = dir() + "/report";
-    const strings argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", copy, "s"};
-    run_options options;
-    options.report_path = report;
-    const run_result r = run_program(argv[0], argv,
-                                     {"VESKHOME=" + callers_home.path(), "VESK_ARCH=" + callers_arch,
-                                      "STANDIN_REPORT=" + report},
-                                     options);
-    ASSERT_TRUE(r.exited);
-    EXPECT_EQ(r.status, 0) << r.err;
-    ASSERT_TRUE(r.launched.has_value()) << r.err;
-    const std::string home = c.honours_veskhome ? callers_home.path() : paths().archtest_home;
-    EXPECT_EQ(r.launched->argv, launcher_vector(home + "/bin/VESK", {"--file=s"}));
-    const strings expected = {"VESKHOME=" + home,
-                              "VESK_ARCH=" + (c.honours_veskhome ? callers_arch : "/" VESKRUN_TEST_BUILD_ARCH),
-                              "STANDIN_REPORT=" + report};
-    EXPECT_EQ(r.launched->env, expected);
+    for (const bool names_arch : {true, false}) {
+        SCOPED_TRACE(names_arch ? "a build with an architecture name" : "a build without one");
+        const std::string copy = copy_of(names_arch ? paths().archtest_veskrun : paths().homed_veskrun);
+        const runtime_home callers_home; // where an ordinary copy finds its launcher
+        ASSERT_EQ(chmod(callers_home.path().c_str(), 0755), 0);
+        const std::string callers_arch = "/../.." + callers_home.path();
+        const std::string report = dir() + "/report";
+        const strings argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", copy, "s"};
+        run_options options;
+        options.report_path = report;
+        const run_result r = run_program(argv[0], argv,
+                                         {"VESKHOME=" + callers_home.path(), "VESK_ARCH=" + callers_arch,
+                                          "STANDIN_REPORT=" + report},
+                                         options);
+        ASSERT_TRUE(r.exited);
+        EXPECT_EQ(r.status, 0) << r.err;
+        ASSERT_TRUE(r.launched.has_value()) << r.err;
+        const std::string home = c.honours_veskhome ? callers_home.path() : paths().archtest_home;
+        EXPECT_EQ(r.launched->argv, launcher_vector(home + "/bin/VESK", {"--file=s"}));
+        strings expected = {"VESKHOME=" + home, "VESK_ARCH=" + callers_arch, "STANDIN_REPORT=" + report};
+        if (!c.honours_veskhome && names_arch) {
+            expected[1] = "VESK_ARCH=/" VESKRUN_TEST_BUILD_ARCH;
+        } else if (!c.honours_veskhome) {
+            expected.erase(expected.begin() + 1);
+        }
+        EXPECT_EQ(r.launched->env, expected);
+    }
 }
 
 } // namespace

@@ -93,6 +93,7 @@ struct test_paths {
     std::string other_linkage;    // VESKRUN_OTHER_LINKAGE: the same in the other linkage, if built
     std::string archtest_veskrun; // VESKRUN_ARCHTEST: the same level, built with other settings
     std::string archtest_home;    // VESKRUN_ARCHTEST_HOME: that build's DEFAULT_HOME
+    std::string homed_veskrun;    // VESKRUN_HOMED: the shipped settings but for that DEFAULT_HOME
     std::string standin;          // VESKRUN_STANDIN: the stand-in launcher, for this host
     std::string signal_launcher;  // VESKRUN_SIGNAL_LAUNCHER: a launcher that reports signal state
     std::string fault_library;    // VESKRUN_FAULT_LIBRARY: the allocation-failure interposer

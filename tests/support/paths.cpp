@@ -82,6 +82,7 @@ bool settle_paths()
     p.other_linkage = value("VESKRUN_OTHER_LINKAGE");
     p.archtest_veskrun = value("VESKRUN_ARCHTEST");
     p.archtest_home = value("VESKRUN_ARCHTEST_HOME");
+    p.homed_veskrun = value("VESKRUN_HOMED");
     p.standin = value("VESKRUN_STANDIN");
     p.signal_launcher = value("VESKRUN_SIGNAL_LAUNCHER");
     p.fault_library = value("VESKRUN_FAULT_LIBRARY");
@@ -97,6 +98,7 @@ bool settle_paths()
         {"VESKRUN", &p.veskrun},
         {"VESKRUN_ARCHTEST", &p.archtest_veskrun},
         {"VESKRUN_ARCHTEST_HOME", &p.archtest_home},
+        {"VESKRUN_HOMED", &p.homed_veskrun},
         {"VESKRUN_STANDIN", &p.standin},
         {"VESKRUN_SIGNAL_LAUNCHER", &p.signal_launcher},
         {"VESKRUN_FAULT_LIBRARY", &p.fault_library},
