@@ -17,7 +17,7 @@ constexpr char legacy_variable[] = "VESK_SCRIPT_LEGACY";
 constexpr std::size_t max_package_assignment = package_setting_size - 1;
 
 // putenv keeps these pointers, so they are writable arrays with static storage rather than
-// literals. Both are fixed when building, where the configuration also refuses a BUILD_ARCH
+// literals. All three are fixed when building, where the configuration also refuses a BUILD_ARCH
 // too long for one assignment.
 char legacy_setting[] = "VESK_DEFAULT_PACKAGES=" LEGACY_DEFAULT_PACKAGES;
 char arch_setting[] = "VESK_ARCH=/" BUILD_ARCH;

@@ -2,7 +2,8 @@
 // Everything Veskrun writes: usage, version, the failure line, the "setting" line, the launch
 // trace and the exec's failure. Output is written straight to the file descriptors, unbuffered,
 // so nothing is left in a buffer when the exec replaces the process. Write errors are ignored,
-// a reader that has gone away included: they never change how the run ends.
+// a reader that has gone away and a file past the caller's size limit included: they never
+// change how the run ends, nor the signal state the launcher starts with.
 #pragma once
 
 #include "launch_state.h"
