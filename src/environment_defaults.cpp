@@ -53,8 +53,7 @@ bool callers_value_is_ignored(const char* name)
 // name is already in the environment, so putenv replaces it in place.
 void settle_privileged_environment()
 {
-    if (callers_value_is_ignored(home_variable) &&
-        !put_only_entry(home_setting, sizeof home_variable - 1)) {
+    if (callers_value_is_ignored(home_variable) && !put_only_entry(home_setting, sizeof home_variable - 1)) {
         drop_entries(home_setting, sizeof home_variable - 1);
     }
     if (callers_value_is_ignored(arch_variable) &&

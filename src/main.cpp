@@ -35,7 +35,7 @@ const char* settle_launcher_path()
     if (home == nullptr || home[0] == '\0') {
         home = DEFAULT_HOME;
     }
-    const std::size_t room = launcher_path_size - sizeof launcher_suffix; // 4096 - 9
+    const std::size_t room = launcher_path_size - sizeof launcher_suffix; // the longest home
     const std::size_t length = bounded_length(home, room + 1);
     if (length > room) {
         return long_home_message;

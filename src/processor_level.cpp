@@ -56,8 +56,8 @@ bool has_word(const cpuid_word& word)
 #ifdef VESKRUN_LEVEL_FROM_THE_C_LIBRARY
     // The C library's copies of the words the level table uses (zeros where the processor
     // lacks the leaf).
-    const int index = word.leaf == 0x1 ? CPUID_INDEX_1
-                      : word.leaf == 0x7 ? CPUID_INDEX_7
+    const int index = word.leaf == 0x1           ? CPUID_INDEX_1
+                      : word.leaf == 0x7         ? CPUID_INDEX_7
                       : word.leaf == 0x80000001U ? CPUID_INDEX_80000001
                                                  : -1;
     if (index >= 0) {

@@ -48,7 +48,8 @@ class level_check : public ::testing::Environment {
     {
         const std::string missing = missing_feature();
         if (!missing.empty()) {
-            GTEST_SKIP() << "this processor lacks " << missing << ", so it cannot run " << paths().level << " code";
+            GTEST_SKIP() << "this processor lacks " << missing << ", so it cannot run " << paths().level
+                         << " code";
         }
     }
 };

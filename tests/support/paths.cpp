@@ -106,7 +106,8 @@ bool settle_paths()
     };
     for (const auto& [name, path] : required) {
         if (path->empty()) {
-            std::fprintf(stderr, "%s: %s is not set, and %s does not give it (build the project, or set %s)\n",
+            std::fprintf(stderr,
+                         "%s: %s is not set, and %s does not give it (build the project, or set %s)\n",
                          program_invocation_short_name, name, file.c_str(), name);
             return false;
         }
@@ -115,7 +116,7 @@ bool settle_paths()
         }
         // The stand-in is linked into scratch homes, so every path must hold from anywhere.
         *path = std::filesystem::absolute(*path).lexically_normal();
-        struct stat info{};
+        struct stat info {};
         if (stat(path->c_str(), &info) != 0) {
             std::fprintf(stderr, "%s: %s: nothing at %s (build the project, or set %s)\n",
                          program_invocation_short_name, name, path->c_str(), name);
