@@ -165,12 +165,31 @@ while read -r level package features; do
             rpmq --scripts | grep -q "^for feature in .*\b$feature\b" || fail "$package.rpm: %pre does not check $feature"
         done
     fi
+    # Alone, it conflicts with nothing of its own (it provides and conflicts with veskrun); rpm
+    # asked to install it into an empty database reports only the missing libc and shell.
+    rpmdb="$scratch/rpmdb-$package"
+    mkdir -p "$rpmdb"
+    rpm --root "$rpmdb" --initdb 2>/dev/null
+    if rpm --root "$rpmdb" -i --test --ignorearch "$rpm" 2>&1 | grep -i conflict; then
+        fail "$package.rpm: conflicts with itself"
+    fi
     root="$scratch/rpm-$package"
     mkdir -p "$root"
     (cd "$root" && rpm2cpio "$rpm" | cpio -idm --quiet)
     check_root "$root" "$package.rpm" "$level" "$package"
     echo "package test: $package ok"
 done <"$level_list"
+
+# Together, the levels' RPMs conflict, as their .debs do.
+if [ "$n" -ge 2 ]; then
+    rpmdb="$scratch/rpmdb-all"
+    mkdir -p "$rpmdb"
+    rpm --root "$rpmdb" --initdb 2>/dev/null
+    for package in $packages; do
+        rpm --root "$rpmdb" -i --test --ignorearch "$scratch"/out/*.rpm 2>&1 | grep -q "^	$package conflicts with" ||
+            fail "$package.rpm installs beside the other levels' without a conflict"
+    done
+fi
 
 # Installing for real: each level's pair (the package and its -dbgsym) into a scratch dpkg
 # database and root, then every other level's pair in its place, and back; dpkg must end each
