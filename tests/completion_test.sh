@@ -9,8 +9,8 @@
 set -u
 source_dir=$1 veskrun=$2
 scratch=$(mktemp -d)
-server="veskrun-completion-$$"
-tmux_() { tmux -L "$server" -f /dev/null "$@"; }
+
+tmux_() { tmux -S "$scratch/tmux.socket" -f /dev/null "$@"; } # its socket goes with the scratch directory
 trap 'tmux_ kill-server 2>/dev/null; rm -rf "$scratch"' EXIT
 failed=0
 fail() { echo "completion test: $*" >&2; failed=1; }
@@ -88,6 +88,9 @@ check() { # SHELL LINE WANTED
     tmux_ kill-session -t "$session"
 }
 rows=0
+# One server for every row: with exit-empty off, it stays up between one row's session and the
+# next's, where it would otherwise be exiting as the next one connects.
+tmux_ start-server \; set-option -g exit-empty off
 
 for shell in bash zsh fish; do
     # Veskrun's own options, completed whole, the one that takes a value without a blank.
