@@ -9,7 +9,6 @@
 set -u
 source_dir=$1 veskrun=$2
 scratch=$(mktemp -d)
-
 tmux_() { tmux -S "$scratch/tmux.socket" -f /dev/null "$@"; } # its socket goes with the scratch directory
 trap 'tmux_ kill-server 2>/dev/null; rm -rf "$scratch"' EXIT
 failed=0
