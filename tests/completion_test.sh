@@ -4,8 +4,9 @@
 # each loading the project's own completion file, run interactively in a pseudo-terminal
 # (tmux). Each row types a line and TAB, then a marker; once the marker shows, every key before
 # it has been handled, and the line is read off the screen. No fixed waits: each wait ends as
-# soon as the screen shows what it waits for, and gives up after a bound.
-# Usage: completion_test.sh SOURCE_DIR VESKRUN
+# soon as the screen shows what it waits for, and gives up after a bound. Each shell's list for
+# "Veskrun -" must also name exactly the options of the usage text, no more and no fewer.
+# Usage: completion_test.sh SOURCE_DIR VESKRUN      (VESKRUN_EMULATOR: how to run VESKRUN)
 set -u
 source_dir=$1 veskrun=$2
 scratch=$(mktemp -d)
@@ -70,12 +71,9 @@ wait_for() { # SESSION TEXT [suffix]
 
 # Types LINE and TAB in SHELL; the line as it then stands must be WANTED.
 check() { # SHELL LINE WANTED
-    local session="$1-$((++rows))" got
-    tmux_ new-session -d -s "$session" -x 200 -y 50 -c "$scratch/cwd" "$(shell_command "$1")"
-    if ! wait_for "$session" '$' >/dev/null; then
-        fail "$1 showed no prompt within ${bound}s: $(cat "$scratch/last-screen")"
-        return
-    fi
+    local session got
+    ((++rows))
+    session=$(start_shell "$1") || return
     tmux_ send-keys -t "$session" -l "$2"
     tmux_ send-keys -t "$session" Tab
     tmux_ send-keys -t "$session" -l "$marker"
@@ -86,12 +84,48 @@ check() { # SHELL LINE WANTED
     fi
     tmux_ kill-session -t "$session"
 }
-rows=0
+# Starts SHELL in a session of its own; prints the session's name. Returns 1 without a prompt.
+start_shell() { # SHELL
+    local session="$1-$((++sessions))"
+    tmux_ new-session -d -s "$session" -x 200 -y 50 -c "$scratch/cwd" "$(shell_command "$1")"
+    if ! wait_for "$session" '$' >/dev/null; then
+        fail "$1 showed no prompt within ${bound}s: $(cat "$scratch/last-screen")"
+        tmux_ kill-session -t "$session"
+        return 1
+    fi
+    echo "$session"
+}
+
+# What SHELL lists for "Veskrun -" and TAB (two for bash, which lists on the second; one for
+# zsh and fish, where a second would pick the first), as it stands on the screen: the option
+# names, without "=" (the typed rows check where one follows), and without the descriptions
+# zsh puts behind " -- " and fish in parentheses. Waits until the list shows and holds still.
+listing() { # SHELL
+    local session screen previous='' deadline=$((SECONDS + bound))
+    session=$(start_shell "$1") || return
+    tmux_ send-keys -t "$session" -l 'Veskrun -'
+    if [ "$1" = bash ]; then tmux_ send-keys -t "$session" Tab Tab; else tmux_ send-keys -t "$session" Tab; fi
+    while ((SECONDS < deadline)); do
+        screen=$(tmux_ capture-pane -p -t "$session" | grep -v '^\$ ')
+        [[ $screen == *--help* && $screen == "$previous" ]] && break
+        previous=$screen
+        sleep 0.05
+    done
+    tmux_ kill-session -t "$session"
+    sed -e ':a' -e 's/([^()]*)//g' -e 'ta' -e 's/ -- .*//' <<<"$screen" |
+        grep -oE '(^| )--?[a-z][a-z-]*' | tr -d ' ' | sort -u | tr '\n' ' '
+}
+usage_options=$("$source_dir/tests/support/usage_options.sh" "$veskrun" | tr -d '=' | sort -u | tr '\n' ' ')
+
+sessions=0 rows=0
 # One server for every row: with exit-empty off, it stays up between one row's session and the
 # next's, where it would otherwise be exiting as the next one connects.
 tmux_ start-server \; set-option -g exit-empty off
 
 for shell in bash zsh fish; do
+    # Every option of the usage text, and no other.
+    got=$(listing $shell)
+    [ "$got" = "$usage_options" ] || fail "$shell lists '$got' for 'Veskrun -'; the usage text names '$usage_options'"
     # Veskrun's own options, completed whole, the one that takes a value without a blank.
     check $shell 'Veskrun --verb' 'Veskrun --verbose '
     check $shell 'Veskrun --default-p' 'Veskrun --default-packages='
@@ -109,5 +143,5 @@ for shell in bash zsh fish; do
     # Right after the expressions, another -e.
     check $shell 'Veskrun -e x -' 'Veskrun -e x -e '
 done
-[ "$failed" -eq 0 ] && echo "completion test: ok ($rows rows in bash, zsh and fish)"
+[ "$failed" -eq 0 ] && echo "completion test: ok ($rows rows and the option list in bash, zsh and fish)"
 exit "$failed"
