@@ -46,7 +46,8 @@ messages="$scratch/messages"
     said run $emulator "$veskrun" --vanilla
     said run $emulator "$veskrun" -e
     said run $emulator "$veskrun" "$(long $((VESKRUN_LAUNCHER_PATH_MAX + 1)) f)"
-    said run $emulator "$veskrun" "--default-packages=$(long $((VESKRUN_PACKAGE_OPTION_MAX - 18)) p)" s
+    option=--default-packages= # one character past the longest the build takes
+    said run $emulator "$veskrun" "$option$(long $((VESKRUN_PACKAGE_OPTION_MAX + 1 - ${#option})) p)" s
     said run VESKHOME="/$(long "$VESKRUN_LAUNCHER_PATH_MAX" h)" $emulator "$veskrun" s
     said run VESKHOME=/nonexistent $emulator "$veskrun" s
     if [ -n "${VESKRUN_FAULT_LIBRARY:-}" ] && [ -z "$emulator" ]; then

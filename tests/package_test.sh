@@ -120,11 +120,11 @@ while read -r level package features; do
         [ "$(field Provides)" = veskrun ] || fail "$package.deb: does not provide veskrun"
     fi
     [ "$(field Description | wc -l)" -gt 3 ] || fail "$package.deb: no real description"
+    # The install-time check is the build's preinst, which preinst_test.sh runs on made-up
+    # processors.
     if [ -n "$features" ]; then
-        preinst=$(dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./preinst)
-        for feature in $features; do
-            echo "$preinst" | grep -q "^for feature in .*\b$feature\b" || fail "$package.deb: preinst does not check $feature"
-        done
+        dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./preinst | cmp -s - "$build/packaging/$package/preinst" ||
+            fail "$package.deb: its preinst is not the build's"
     fi
     root="$scratch/deb-$package"
     dpkg-deb -x "$deb" "$root"
@@ -161,9 +161,9 @@ while read -r level package features; do
     rpmq --changelog | head -1 | grep -qx "\* $VESKRUN_RELEASE_RPM .* - $version-1" ||
         fail "$package.rpm: the changelog's top entry is not this release: $(rpmq --changelog | head -1)"
     if [ -n "$features" ]; then
-        for feature in $features; do
-            rpmq --scripts | grep -q "^for feature in .*\b$feature\b" || fail "$package.rpm: %pre does not check $feature"
-        done
+        # rpm prints the scriptlet without its last newline.
+        [ "$(rpmq --qf '%{PREIN}')" = "$(cat "$build/packaging/$package/preinst")" ] ||
+            fail "$package.rpm: its %pre is not the build's preinst"
     fi
     # Alone, it conflicts with nothing of its own (it provides and conflicts with veskrun); rpm
     # asked to install it into an empty database reports only the missing libc and shell.

@@ -30,14 +30,22 @@ while read -r level package features; do
     [ -n "$features" ] || continue
     preinst="$build/packaging/$package/preinst"
     [ -f "$preinst" ] || fail "no preinst for $package"
-    last=$(echo "$features" | awk '{print $NF}')
+    refusal() { # FEATURE
+        printf '%s\n%s' "$package: this processor lacks $1, so it cannot run Veskrun built for $level;" \
+            "$package: install a Veskrun built for a lower level, or set VESKRUN_INSTALL_ANY_CPU=yes"
+    }
+    # Lacking any one of the level's features, the processor is refused, for that feature; the
+    # rows below use the last of these processors.
+    for lacking in $features; do
+        printf 'processor\t: 0\nflags\t\t: fpu %s\n\n' "$(echo " $features " | sed "s/ $lacking / /")" >"$scratch/lacking"
+        got=$(run_on "$preinst" "$scratch/lacking" install)
+        [ "$got" = "1 $(refusal "$lacking")" ] || fail "$package preinst on a processor lacking $lacking: $got"
+    done
     printf 'processor\t: 0\nflags\t\t: fpu %s\n\n' "$features" >"$scratch/all"
-    printf 'processor\t: 0\nflags\t\t: fpu %s\n\n' "$(echo "$features" | sed "s/ $last\$//")" >"$scratch/lacking"
     printf 'processor\t: 0\nmodel name\t: no flags here\n\n' >"$scratch/no-flags"
     : >"$scratch/empty"
     warning="$package: warning: cannot read this processor's features from /proc/cpuinfo, so cannot tell whether it runs Veskrun built for $level; installing"
-    refusal="$package: this processor lacks $last, so it cannot run Veskrun built for $level;
-$package: install a Veskrun built for a lower level, or set VESKRUN_INSTALL_ANY_CPU=yes"
+    refusal=$(refusal "$lacking")
     for row in "all|install|0 " "all|upgrade|0 " "lacking|install|1 $refusal" "lacking|1|1 $refusal" \
         "lacking|remove|0 " "no-flags|install|0 $warning" "empty|install|0 $warning" "none|install|0 $warning"; do
         file=${row%%|*} rest=${row#*|}

@@ -75,11 +75,15 @@ TEST_P(processor_level, is_refused_below_and_runs_at_or_above)
         GTEST_SKIP() << "no build of the other linkage";
     }
     const runtime_home home;
-    run_options options;
-    options.report_path = home.report();
-    const run_result r = run_program(paths().qemu_x86_64,
-                                     {paths().qemu_x86_64, "-cpu", model.cpu, "-0", "Veskrun", veskrun, "s"},
-                                     base_env(home), options);
+    const auto run_on_the_model = [&](bool stderr_unread) {
+        run_options options;
+        options.report_path = home.report();
+        options.dead_stderr = stderr_unread;
+        return run_program(paths().qemu_x86_64,
+                           {paths().qemu_x86_64, "-cpu", model.cpu, "-0", "Veskrun", veskrun, "s"}, base_env(home),
+                           options);
+    };
+    const run_result r = run_on_the_model(false);
     ASSERT_TRUE(r.exited) << "killed by signal " << r.signal;
     const std::string err = without_emulator_warnings(r.err);
     if (rank_of(paths().level) <= rank_of(model.highest_level)) {
@@ -95,10 +99,7 @@ TEST_P(processor_level, is_refused_below_and_runs_at_or_above)
         // is a pipe nobody reads. (The loader's refusal for a dynamic build is out of reach.)
         // Only on models qemu warns nothing about: qemu's own warning would die on that pipe.
         if (GetParam().other_linkage != static_build && err == r.err) {
-            options.dead_stderr = true;
-            const run_result dead = run_program(
-                paths().qemu_x86_64, {paths().qemu_x86_64, "-cpu", model.cpu, "-0", "Veskrun", veskrun, "s"},
-                base_env(home), options);
+            const run_result dead = run_on_the_model(true);
             ASSERT_TRUE(dead.exited) << "with standard error unread, killed by signal " << dead.signal;
             EXPECT_EQ(dead.status, 127) << "with standard error unread";
         }
