@@ -100,5 +100,5 @@ int main(int argc, char** argv)
 
     execv(state.launcher_path, const_cast<char* const*>(state.launch_vector));
     report_exec_failure();
-    return -1;
+    return status_exec_failed;
 }

@@ -44,4 +44,4 @@ inline constexpr char exec_error_prefix[] = "Veskrun execution error";
 
 inline constexpr int status_answered = 0; // --help or --version
 inline constexpr int status_failure = 1;  // empty command line, or any message passed to fail()
-// A failed exec returns execv's -1 from main, which the process reports as 255.
+inline constexpr int status_exec_failed = 255; // the launcher could not be started
