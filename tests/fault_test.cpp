@@ -16,8 +16,8 @@ struct outcome {
     bool launches = false; // true: the run goes on, as without the fault but for what was refused
 };
 
-const outcome malloc_failure = {.err = "malloc failure\n"};
-const outcome package_option_refused = {.err = "unable to set VESK_DEFAULT_PACKAGES\n"};
+const outcome malloc_failure = {.err = expected::malloc_failure};
+const outcome package_option_refused = {.err = expected::package_refused};
 // An environment default that the environment refused is ignored: the launch goes on without it.
 const outcome launches_without_the_default = {.launches = true};
 
@@ -158,7 +158,7 @@ TEST_P(allocation_failure, at_every_allocation_ends_cleanly)
     }
 }
 
-const std::string setting_a = "setting 'VESK_DEFAULT_PACKAGES=a,b'\n";
+const std::string setting_a = expected::setting("a,b");
 const outcome setting_then_refused = {.err = setting_a + package_option_refused.err};
 
 const fault_case fault_cases[] = {

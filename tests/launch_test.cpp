@@ -8,29 +8,6 @@
 
 namespace {
 
-const std::string usage_text = "Usage: Veskrun [options] file [args]\n"
-                               "   or: Veskrun [options] -e expr [-e expr2 ...] [args]\n"
-                               "A binary front-end to VESK, for use in scripting applications.\n"
-                               "\n"
-                               "Options:\n"
-                               "  --help              Print usage and exit\n"
-                               "  --version           Print version and exit\n"
-                               "  --verbose           Print information on progress\n"
-                               "  --default-packages=LIST  Attach these packages on startup;\n"
-                               "                        a comma-separated LIST of package names, or 'NULL'\n"
-                               "and options to VESK (in addition to --no-echo --no-restore), for example:\n"
-                               "  --save              Do save workspace at the end of the session\n"
-                               "  --no-environ        Don't read the site and user environment files\n"
-                               "  --no-site-file      Don't read the site-wide VESKprofile\n"
-                               "  --no-init-file      Don't read the user VESK profile\n"
-                               "  --restore           Do restore previously saved objects at startup\n"
-                               "  --vanilla           Combine --no-save, --no-restore, --no-site-file,\n"
-                               "                        --no-init-file and --no-environ\n"
-                               "\n"
-                               "Expressions (one or more '-e <expr>') may be used *instead* of 'file'.\n"
-                               "Any additional 'args' can be accessed from VESK via 'commandArgs(TRUE)'.\n"
-                               "See also  ?Veskrun  from within VESK.\n";
-
 // The build's own settings (config.h), and the test-only build's other major version.
 const std::string release = " (" RELEASE_YEAR "-" RELEASE_MONTH "-" RELEASE_DAY ")\n";
 const std::string version_text = "Veskrun (VESK) version " VERSION_MAJOR "." VERSION_MINOR + release;
@@ -45,11 +22,10 @@ std::string home_of_length(std::size_t length)
 const std::size_t longest_home = VESKRUN_LAUNCHER_PATH_MAX - std::string("/bin/VESK").size();
 const std::string home_one_past_the_limit = home_of_length(longest_home + 1);
 const std::string home_at_the_limit = home_of_length(longest_home);
-constexpr char long_home[] = "impossibly long path for VESKHOME\n";
 
 const std::vector<e2e_case> launch_cases = {
-    {.name = "no_arguments", .status = 1, .out = usage_text},
-    {.name = "lone_help", .args = {"--help"}, .out = usage_text},
+    {.name = "no_arguments", .status = 1, .out = expected::usage},
+    {.name = "lone_help", .args = {"--help"}, .out = expected::usage},
     {.name = "lone_version", .args = {"--version"}, .out = version_text},
     {.name = "version_follows_the_build_settings", .args = {"--version"}, .binary = build::archtest,
      .out = archtest_version_text},
@@ -80,12 +56,12 @@ const std::vector<e2e_case> launch_cases = {
 
     // The home is settled before --help and --version, after the empty command line.
     {.name = "long_home_with_a_script", .args = {"--verbose", "s"}, .home = home_one_past_the_limit, .status = 1,
-     .err = long_home},
+     .err = expected::long_home},
     {.name = "long_home_with_help", .args = {"--help"}, .home = home_one_past_the_limit, .status = 1,
-     .err = long_home},
+     .err = expected::long_home},
     {.name = "long_home_with_version", .args = {"--version"}, .home = home_one_past_the_limit, .status = 1,
-     .err = long_home},
-    {.name = "long_home_with_no_arguments", .home = home_one_past_the_limit, .status = 1, .out = usage_text},
+     .err = expected::long_home},
+    {.name = "long_home_with_no_arguments", .home = home_one_past_the_limit, .status = 1, .out = expected::usage},
     // Exactly at the limit the path is taken and the exec tried; the kernel itself refuses a
     // path that long, which is reported like any failed exec.
     {.name = "launcher_path_at_the_limit_is_tried", .args = {"--verbose", "s"}, .home = home_at_the_limit,
@@ -101,7 +77,7 @@ TEST(launch, empty_argument_vector_prints_usage)
     const run_result r = run_target(paths().veskrun, {}, {});
     ASSERT_TRUE(r.exited);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, usage_text);
+    EXPECT_EQ(r.out, expected::usage);
     EXPECT_EQ(r.err, "");
 }
 

@@ -21,7 +21,7 @@ const std::vector<e2e_case> split_cases = {
     {.name = "package_list_ends_at_the_blank", .args = {"--default-packages=a b", "f"},
      .launched = strings{"--file=b", "--args", "f"}, .packages = "a"},
     {.name = "shebang_style_options", .args = {"--vanilla --verbose --default-packages=a,b", "s", "x"},
-     .err = "setting 'VESK_DEFAULT_PACKAGES=a,b'\n" + trace_of({"--vanilla", "--file=s", "--args", "x"}),
+     .err = expected::setting("a,b") + trace_of({"--vanilla", "--file=s", "--args", "x"}),
      .launched = strings{"--vanilla", "--file=s", "--args", "x"}, .packages = "a,b"},
 
     // Not split: one word, other white space, no leading pair of dashes, not the first argument.
@@ -39,10 +39,10 @@ const std::vector<e2e_case> split_cases = {
 
     // The help check and translation see the new argument count.
     {.name = "help_and_version_are_no_lone_request", .args = {"--help --version"}, .status = 1,
-     .err = "file name is missing\n"},
-    {.name = "split_options_only", .args = {"--a --b"}, .status = 1, .err = "file name is missing\n"},
-    {.name = "split_ending_in_e", .args = {"--vanilla -e"}, .status = 1, .err = "-e not followed by an expression\n"},
-    {.name = "lone_help_with_blank_is_not_split", .args = {"--help "}, .status = 1, .err = "file name is missing\n"},
+     .err = expected::missing_file},
+    {.name = "split_options_only", .args = {"--a --b"}, .status = 1, .err = expected::missing_file},
+    {.name = "split_ending_in_e", .args = {"--vanilla -e"}, .status = 1, .err = expected::missing_expression},
+    {.name = "lone_help_with_blank_is_not_split", .args = {"--help "}, .status = 1, .err = expected::missing_file},
 };
 
 INSTANTIATE_TEST_SUITE_P(split, e2e, ::testing::ValuesIn(split_cases), case_name());
@@ -96,17 +96,17 @@ TEST_P(shebang, script_runs_through_the_kernel)
 
 const shebang_case shebang_cases[] = {
     {.name = "options_on_the_line", .line = "@V --vanilla --verbose --default-packages=a,b",
-     .launched_options = {"--vanilla"}, .packages = "a,b", .err = "setting 'VESK_DEFAULT_PACKAGES=a,b'\n"},
+     .launched_options = {"--vanilla"}, .packages = "a,b", .err = expected::setting("a,b")},
     {.name = "through_env_split", .line = "/usr/bin/env -S @V --vanilla --verbose --default-packages=a,b",
-     .launched_options = {"--vanilla"}, .packages = "a,b", .err = "setting 'VESK_DEFAULT_PACKAGES=a,b'\n"},
+     .launched_options = {"--vanilla"}, .packages = "a,b", .err = expected::setting("a,b")},
     // Saved with CRLF line ends: the carriage return stays on the last word of the line.
     {.name = "crlf_line_end", .line = "@V --verbose --vanilla\r", .launched_options = {"--vanilla\r"}},
     {.name = "crlf_line_end_lands_on_the_package_list", .line = "@V --vanilla --verbose --default-packages=a,b\r",
-     .launched_options = {"--vanilla"}, .packages = "a,b\r", .err = "setting 'VESK_DEFAULT_PACKAGES=a,b\r'\n"},
+     .launched_options = {"--vanilla"}, .packages = "a,b\r", .err = expected::setting("a,b\r")},
     // env -S takes the carriage return for white space, and drops it.
     {.name = "crlf_line_end_through_env_split",
      .line = "/usr/bin/env -S @V --vanilla --verbose --default-packages=a,b\r", .launched_options = {"--vanilla"},
-     .packages = "a,b", .err = "setting 'VESK_DEFAULT_PACKAGES=a,b'\n"},
+     .packages = "a,b", .err = expected::setting("a,b")},
 };
 
 INSTANTIATE_TEST_SUITE_P(cases, shebang, ::testing::ValuesIn(shebang_cases), case_name());

@@ -68,13 +68,13 @@ const std::vector<e2e_case> translation_cases = {
 
     // --verbose: the "setting" line only for a package option after it, then the trace.
     {.name = "verbose_then_package_option", .args = {"--verbose", "--default-packages=a,b", "s"},
-     .err = "setting 'VESK_DEFAULT_PACKAGES=a,b'\n" + trace_of({"--file=s"}), .launched = strings{"--file=s"},
+     .err = expected::setting("a,b") + trace_of({"--file=s"}), .launched = strings{"--file=s"},
      .packages = "a,b"},
     {.name = "package_option_then_verbose", .args = {"--default-packages=a,b", "--verbose", "s"},
      .err = trace_of({"--file=s"}), .launched = strings{"--file=s"}, .packages = "a,b"},
     {.name = "verbose_sees_every_package_option",
      .args = {"--verbose", "--default-packages=a", "--default-packages=b", "-e", "x"},
-     .err = "setting 'VESK_DEFAULT_PACKAGES=a'\nsetting 'VESK_DEFAULT_PACKAGES=b'\n" + trace_of({"-e", "x"}),
+     .err = expected::setting("a") + expected::setting("b") + trace_of({"-e", "x"}),
      .launched = strings{"-e", "x"}, .packages = "b"},
 
     // The launcher's exit status is the caller's.
@@ -84,26 +84,26 @@ const std::vector<e2e_case> translation_cases = {
      .launched = strings{"--file=s"}},
 
     // Errors: the first offending argument decides, and what earlier arguments did stays done.
-    {.name = "e_as_last_argument", .args = {"-e"}, .status = 1, .err = "-e not followed by an expression\n"},
-    {.name = "e_as_last_after_option", .args = {"--vanilla", "-e"}, .status = 1, .err = "-e not followed by an expression\n"},
+    {.name = "e_as_last_argument", .args = {"-e"}, .status = 1, .err = expected::missing_expression},
+    {.name = "e_as_last_after_option", .args = {"--vanilla", "-e"}, .status = 1, .err = expected::missing_expression},
     {.name = "e_as_last_after_expression", .args = {"-e", "x", "-e"}, .status = 1,
-     .err = "-e not followed by an expression\n"},
-    {.name = "options_only", .args = {"--vanilla"}, .status = 1, .err = "file name is missing\n"},
-    {.name = "verbose_and_option_only", .args = {"--vanilla", "--verbose"}, .status = 1, .err = "file name is missing\n"},
-    {.name = "verbose_alone", .args = {"--verbose"}, .status = 1, .err = "file name is missing\n"},
-    {.name = "help_with_trailing_blank", .args = {"--help "}, .status = 1, .err = "file name is missing\n"},
-    {.name = "help_and_version_together", .args = {"--help", "--version"}, .status = 1, .err = "file name is missing\n"},
-    {.name = "file_name_past_the_limit", .args = {name_past_the_limit}, .status = 1, .err = "file name is too long\n"},
+     .err = expected::missing_expression},
+    {.name = "options_only", .args = {"--vanilla"}, .status = 1, .err = expected::missing_file},
+    {.name = "verbose_and_option_only", .args = {"--vanilla", "--verbose"}, .status = 1, .err = expected::missing_file},
+    {.name = "verbose_alone", .args = {"--verbose"}, .status = 1, .err = expected::missing_file},
+    {.name = "help_with_trailing_blank", .args = {"--help "}, .status = 1, .err = expected::missing_file},
+    {.name = "help_and_version_together", .args = {"--help", "--version"}, .status = 1, .err = expected::missing_file},
+    {.name = "file_name_past_the_limit", .args = {name_past_the_limit}, .status = 1, .err = expected::long_file},
     {.name = "file_name_too_long_after_options", .args = {"--verbose", "--vanilla", name_past_the_limit, "x"}, .status = 1,
-     .err = "file name is too long\n"},
+     .err = expected::long_file},
     {.name = "package_option_past_the_limit", .args = {packages_past_the_limit, "s"}, .status = 1,
-     .err = "unable to set VESK_DEFAULT_PACKAGES\n"},
+     .err = expected::package_refused},
     {.name = "long_package_option_wins_over_later_errors", .args = {packages_past_the_limit, "-e"}, .status = 1,
-     .err = "unable to set VESK_DEFAULT_PACKAGES\n"},
+     .err = expected::package_refused},
     {.name = "verbose_package_option_only", .args = {"--verbose", "--default-packages=a"}, .status = 1,
-     .err = "setting 'VESK_DEFAULT_PACKAGES=a'\nfile name is missing\n"},
+     .err = expected::setting("a") + expected::missing_file},
     {.name = "verbose_setting_then_long_package_option", .args = {"--verbose", "--default-packages=a", packages_past_the_limit, "s"},
-     .status = 1, .err = "setting 'VESK_DEFAULT_PACKAGES=a'\nunable to set VESK_DEFAULT_PACKAGES\n"},
+     .status = 1, .err = expected::setting("a") + expected::package_refused},
 };
 
 INSTANTIATE_TEST_SUITE_P(translation, e2e, ::testing::ValuesIn(translation_cases), case_name());

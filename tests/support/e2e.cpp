@@ -85,7 +85,7 @@ std::string settings_seen_by_verbose(const strings& args)
             break;
         }
         if (arg.rfind("--default-packages=", 0) == 0) {
-            lines += "setting 'VESK_DEFAULT_PACKAGES=" + arg.substr(19) + "'\n";
+            lines += expected::setting(arg.substr(19));
         }
     }
     return lines;
@@ -186,7 +186,7 @@ void check_case(const e2e_case& c)
 
 std::string exec_error(int error)
 {
-    return std::string("Veskrun execution error: ") + std::strerror(error) + "\n";
+    return expected::exec_error_prefix + std::strerror(error) + "\n";
 }
 
 TEST_P(e2e, runs_as_the_row_says)

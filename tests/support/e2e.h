@@ -3,7 +3,7 @@
 // exact environment, exec'ing the stand-in launcher of a scratch runtime home. A case is a row
 // with named columns; every column has a default, so a row names only what it is about:
 //
-//   {.name = "lone_help", .args = {"--help"}, .out = usage_text}
+//   {.name = "lone_help", .args = {"--help"}, .out = expected::usage}
 //
 // A file instantiates the one fixture, e2e, over its table:
 //
@@ -16,6 +16,7 @@
 #include <string>
 
 #include "config.h" // the build's own settings: version, release date, home, limits
+#include "expected_texts.h"
 #include "harness.h"
 
 // Builds under the sanitizers bring their own run-time libraries and malloc.
