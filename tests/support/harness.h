@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-using strings = std::vector<std::string>;
+#include "test_paths.h"
 
 // What the stand-in launcher was started with.
 struct launch_report {
@@ -83,27 +83,9 @@ class runtime_home {
     scratch_dir dir_;
 };
 
-// What is under test and the tools around it, handed over by CTest in the environment; run by
-// hand, a test binary reads what its environment lacks from the file the build wrote beside it.
-struct test_paths {
-    std::string level;            // VESKRUN_LEVEL: x86-64-v2, ...
-    strings level_features;       // VESKRUN_LEVEL_FEATURES: what it needs, as /proc/cpuinfo names them
-    strings known_levels;         // VESKRUN_KNOWN_LEVELS: every level of the target, lowest first
-    std::string veskrun;          // VESKRUN: the Veskrun under test
-    std::string other_linkage;    // VESKRUN_OTHER_LINKAGE: the same in the other linkage, if built
-    std::string archtest_veskrun; // VESKRUN_ARCHTEST: the same level, built with other settings
-    std::string archtest_home;    // VESKRUN_ARCHTEST_HOME: that build's DEFAULT_HOME
-    std::string homed_veskrun;    // VESKRUN_HOMED: the shipped settings but for that DEFAULT_HOME
-    std::string standin;          // VESKRUN_STANDIN: the stand-in launcher, for this host
-    std::string signal_launcher;  // VESKRUN_SIGNAL_LAUNCHER: a launcher that reports signal state
-    std::string fault_library;    // VESKRUN_FAULT_LIBRARY: the allocation-failure interposer
-    std::string build_dir;        // VESKRUN_BUILD_DIR
-    strings emulator;             // VESKRUN_EMULATOR: runs target programs, words split at blanks
-    std::string qemu_x86_64;      // VESKRUN_QEMU_X86_64: for the processor models, if found
-    std::string readelf;          // VESKRUN_READELF, VESKRUN_NM, VESKRUN_OBJDUMP: binutils' tools
-    std::string nm;
-    std::string objdump;
-};
+// What is under test and the tools around it (test_paths.h, generated from the rows in
+// tests/CMakeLists.txt), handed over by CTest in the environment; run by hand, a test binary
+// reads what its environment lacks from the file the build wrote beside it.
 const test_paths& paths();
 // Reads the paths; on a missing one, says which on standard error and returns false.
 bool settle_paths();

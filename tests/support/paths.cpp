@@ -74,52 +74,32 @@ bool settle_paths()
         return it != from_file.end() ? it->second : std::string();
     };
 
-    test_paths& p = the_paths;
-    p.level = value("VESKRUN_LEVEL");
-    p.level_features = words_of(value("VESKRUN_LEVEL_FEATURES"));
-    p.known_levels = words_of(value("VESKRUN_KNOWN_LEVELS"));
-    p.veskrun = value("VESKRUN");
-    p.other_linkage = value("VESKRUN_OTHER_LINKAGE");
-    p.archtest_veskrun = value("VESKRUN_ARCHTEST");
-    p.archtest_home = value("VESKRUN_ARCHTEST_HOME");
-    p.homed_veskrun = value("VESKRUN_HOMED");
-    p.standin = value("VESKRUN_STANDIN");
-    p.signal_launcher = value("VESKRUN_SIGNAL_LAUNCHER");
-    p.fault_library = value("VESKRUN_FAULT_LIBRARY");
-    p.build_dir = value("VESKRUN_BUILD_DIR");
-    p.emulator = words_of(value("VESKRUN_EMULATOR"));
-    p.qemu_x86_64 = value("VESKRUN_QEMU_X86_64");
-    p.readelf = value("VESKRUN_READELF");
-    p.nm = value("VESKRUN_NM");
-    p.objdump = value("VESKRUN_OBJDUMP");
-
-    const std::pair<const char*, std::string*> required[] = {
-        {"VESKRUN_LEVEL", &p.level},
-        {"VESKRUN", &p.veskrun},
-        {"VESKRUN_ARCHTEST", &p.archtest_veskrun},
-        {"VESKRUN_ARCHTEST_HOME", &p.archtest_home},
-        {"VESKRUN_HOMED", &p.homed_veskrun},
-        {"VESKRUN_STANDIN", &p.standin},
-        {"VESKRUN_SIGNAL_LAUNCHER", &p.signal_launcher},
-        {"VESKRUN_FAULT_LIBRARY", &p.fault_library},
-        {"VESKRUN_BUILD_DIR", &p.build_dir},
-    };
-    for (const auto& [name, path] : required) {
-        if (path->empty()) {
+    for (const test_path_entry& entry : test_path_entries) {
+        const std::string given = value(entry.variable);
+        if (entry.kind == test_path_kind::words) {
+            the_paths.*entry.words = words_of(given);
+            continue;
+        }
+        std::string& text = the_paths.*entry.text;
+        text = given;
+        if (entry.kind == test_path_kind::text) {
+            continue;
+        }
+        if (text.empty()) {
             std::fprintf(stderr,
                          "%s: %s is not set, and %s does not give it (build the project, or set %s)\n",
-                         program_invocation_short_name, name, file.c_str(), name);
+                         program_invocation_short_name, entry.variable, file.c_str(), entry.variable);
             return false;
         }
-        if (path == &p.level) {
+        if (entry.kind == test_path_kind::set) {
             continue;
         }
         // The stand-in is linked into scratch homes, so every path must hold from anywhere.
-        *path = std::filesystem::absolute(*path).lexically_normal();
+        text = std::filesystem::absolute(text).lexically_normal();
         struct stat info {};
-        if (stat(path->c_str(), &info) != 0) {
+        if (stat(text.c_str(), &info) != 0) {
             std::fprintf(stderr, "%s: %s: nothing at %s (build the project, or set %s)\n",
-                         program_invocation_short_name, name, path->c_str(), name);
+                         program_invocation_short_name, entry.variable, text.c_str(), entry.variable);
             return false;
         }
     }
