@@ -38,7 +38,7 @@ inline const std::string scratch_home = "@H";
 
 enum class build {
     shipped,  // the Veskrun under test
-    archtest, // the same level, configured with a BUILD_ARCH, a DEFAULT_HOME with a stand-in in it
+    archtest, // the first level, configured with a BUILD_ARCH, a DEFAULT_HOME with a stand-in in it
               // and another VERSION_MAJOR
 };
 
