@@ -1,10 +1,11 @@
 # SPDX-License-Identifier: MIT
 # The processor levels Veskrun can be built for: the one table that the compiler flags, the
-# program's own level check, the packages' install-time check, the tests' skip rule, the package
-# names, the benchmark and the reproducibility check all follow.
+# program's own level check (which the tests ask to decide what this processor runs), the
+# packages' install-time check, the package names, the benchmark and the reproducibility check
+# all follow.
 #
 # A feature is named as Linux names it in /proc/cpuinfo, which is what the install-time check
-# and the tests read; the program reads the same feature from CPUID. A level lists the features
+# reads; the program reads the same feature from CPUID. A level lists the features
 # it adds to the level below it.
 #
 # Needs VESKRUN_X86_64 and VESKRUN_TARGET_PROCESSOR (cmake/flags.cmake). Sets:

@@ -20,12 +20,10 @@ fail() { echo "package test: $*" >&2; exit 1; }
 count() { set -- $1; [ -e "$1" ] && echo $# || echo 0; }
 build_id() { readelf -n "$1" | sed -n 's/.*Build ID: //p'; }
 packages=$(cut -d' ' -f2 "$level_list")
-# The first feature of a level that this processor lacks, if any.
-missing_feature() { # LEVEL
-    flags=" $(grep -m1 '^flags' /proc/cpuinfo | cut -d: -f2) "
-    for feature in $(awk -v l="$1" '$1 == l { for (i = 3; i <= NF; i++) print $i }' "$level_list"); do
-        case "$flags" in *" $feature "*) ;; *) echo "$feature"; return ;; esac
-    done
+# Whether this processor runs LEVEL's code, as the build's Veskrun of that level answers it:
+# below its level it refuses (the loader or its own check) and says so. The refusal, if any.
+refusal() { # LEVEL
+    $emulator "$build/$1/Veskrun" --version 2>&1 >/dev/null | grep 'CPU ISA level is lower than required' || true
 }
 
 (cd "$scratch" && cpack --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1) ||
@@ -97,9 +95,9 @@ check_root() { # ROOT NAME LEVEL PACKAGE
         [ -f "$1/usr/share/$f" ] || fail "$2: no /usr/share/$f"
     done
     [ -x "$1/usr/libexec/veskrun/dry-run/bin/VESK" ] || fail "$2: no stand-in launcher"
-    lacks=$(missing_feature "$3")
-    if [ -n "$lacks" ]; then
-        echo "package test: $2 unpacked and checked; not run, this processor lacks $lacks"
+    refused=$(refusal "$3")
+    if [ -n "$refused" ]; then
+        echo "package test: $2 unpacked and checked; not run here: $refused"
         return
     fi
     run_unpacked "$1" "$2"

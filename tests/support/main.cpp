@@ -1,43 +1,25 @@
 // SPDX-License-Identifier: MIT
 // The test runner's entry: settles what is under test, and, for a binary whose cases run the
-// Veskrun under test natively, skips them all when this processor lacks the level it was built
-// for (VESKRUN_TEST_NEEDS_THE_LEVEL; the processor-level cases run under emulated processors).
+// Veskrun under test natively, skips them all when that Veskrun refuses this processor as below
+// its level (VESKRUN_TEST_NEEDS_THE_LEVEL; the processor-level cases run under emulated
+// processors).
 #include <cstdio>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <set>
-#include <sstream>
 #include <string>
 
 #include "harness.h"
 
 namespace {
 
-std::set<std::string> cpu_flags()
+// Whether this processor has the level, as the Veskrun under test answers it: below its level
+// it refuses with status 127 and "CPU ISA level is lower than required" (the loader, for a
+// dynamic build that carries the level's mark; the program's own check otherwise). The
+// refusal, or nothing when it runs.
+std::string refusal_of_the_level()
 {
-    std::ifstream cpuinfo("/proc/cpuinfo");
-    std::string line;
-    while (std::getline(cpuinfo, line)) {
-        if (line.rfind("flags", 0) == 0) {
-            std::istringstream words(line.substr(line.find(':') + 1));
-            std::set<std::string> flags;
-            for (std::string word; words >> word;) {
-                flags.insert(word);
-            }
-            return flags;
-        }
-    }
-    return {};
-}
-
-// The first feature of the level, as the level table names it, that this processor lacks.
-std::string missing_feature()
-{
-    const std::set<std::string> flags = cpu_flags();
-    for (const std::string& feature : paths().level_features) {
-        if (flags.count(feature) == 0) {
-            return feature;
-        }
+    const run_result r = run_target(paths().veskrun, {"Veskrun", "--version"}, {});
+    if (r.exited && r.status == 127 && r.err.find("CPU ISA level is lower than required") != std::string::npos) {
+        return r.err.substr(0, r.err.find('\n'));
     }
     return {};
 }
@@ -46,10 +28,10 @@ class level_check : public ::testing::Environment {
   public:
     void SetUp() override
     {
-        const std::string missing = missing_feature();
-        if (!missing.empty()) {
-            GTEST_SKIP() << "this processor lacks " << missing << ", so it cannot run " << paths().level
-                         << " code";
+        const std::string refusal = refusal_of_the_level();
+        if (!refusal.empty()) {
+            GTEST_SKIP() << "this processor lacks the level (" << refusal << "), so it cannot run "
+                         << paths().level << " code";
         }
     }
 };
