@@ -1,7 +1,10 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # The manual page, as a reader meets it: clean for mandoc's linter, and, rendered by mandoc and
-# by groff (what man shows), quoting every message exactly as the Veskrun under test prints it.
+# by groff (what man shows), its DIAGNOSTICS list exactly the messages the Veskrun under test
+# prints, each as printed, none missing and none more, each quoted once in the whole page; its
+# SYNOPSIS and EXIT STATUS name the options the program answers alone. The README's exit
+# statuses and its messages (the list of what can go wrong) are held to the same.
 # Left out of the lint: its look-ups of cross-references in this machine's manual database,
 # which say something about the machine, not the page; and its style note on .Os naming
 # Veskrun and its version, which is there so that groff shows them in the footer.
@@ -28,13 +31,16 @@ fi
 flatten() { col -b | sed ':a;N;$!ba;s/‐\n *//g' | tr -s ' \t\n' '   '; }
 renderings=""
 if [ -n "${MANDOC:-}" ]; then
-    "$MANDOC" -T utf8 -O width=200 "$page" | flatten >"$scratch/mandoc"
+    "$MANDOC" -T utf8 -O width=200 "$page" | col -b >"$scratch/mandoc.lines"
     renderings="$renderings mandoc"
 fi
 if [ -n "${GROFF:-}" ]; then
-    LC_ALL=C.UTF-8 "$GROFF" -mdoc -Tutf8 -rLL=200n "$page" 2>/dev/null | flatten >"$scratch/groff"
+    LC_ALL=C.UTF-8 "$GROFF" -mdoc -Tutf8 -rLL=200n "$page" 2>/dev/null | col -b >"$scratch/groff.lines"
     renderings="$renderings groff"
 fi
+for rendering in $renderings; do
+    flatten <"$scratch/$rendering.lines" >"$scratch/$rendering"
+done
 [ -n "$renderings" ] || { echo "manual test: neither mandoc nor groff installed; not rendered"; exit "$failed"; }
 
 # What the program prints, each on a failure of its own. The last line of standard error.
@@ -58,21 +64,57 @@ messages="$scratch/messages"
     fi
 } >"$messages"
 [ "$(wc -l <"$messages")" -ge 6 ] || fail "the program printed fewer messages than provoked: $(cat "$messages")"
+answered=$(VESKRUN_EMULATOR=$emulator "$(dirname "$0")/support/usage_options.sh" --answered "$veskrun" | sort -u | tr '\n' ' ')
 
-# The processor-level refusal: the page quotes the words common to the loader's and the
-# program's own, which name the program and the level around them.
-isa="CPU ISA level is lower than required"
+# The processor-level refusal, in the words common to the loader's and the program's own: the
+# name of the program or its file before them, and, from the program, the level after them.
 if [ -n "${VESKRUN_QEMU_X86_64:-}" ] && [ "${VESKRUN_LEVEL:-x86-64}" != x86-64 ] && [ -z "$emulator" ]; then
-    refusal=$(said run "$VESKRUN_QEMU_X86_64" -cpu qemu64 "$veskrun" s)
-    case "$refusal" in *"$isa"*) ;; *) fail "the refusal below the level is '$refusal', not about '$isa'" ;; esac
+    said run "$VESKRUN_QEMU_X86_64" -cpu qemu64 "$veskrun" s | sed 's/^[^ ]*: //; s/ ([^)]*)$//' >>"$messages"
+else
+    echo "manual test: the refusal below the level not provoked in this build; not checked" >&2
 fi
+provoked=$(wc -l <"$messages")
+not_provoked=$((8 - provoked)) # the messages above, provoked or not
 
+# The options a text names, sorted, on one line.
+options() { grep -oE -- '--[a-z-]+' | sort -u | tr '\n' ' '; }
+# A section of a rendering, as lines.
+section() { sed -n "/^$2\$/,/^[A-Z][A-Z ]*\$/p" "$scratch/$1.lines"; }
 for rendering in $renderings; do
+    # DIAGNOSTICS: each item's head, a quoted message on a line of its own.
+    section "$rendering" DIAGNOSTICS | sed -n "s/^ *‘\(.*\)’ *\$/\1/p" >"$scratch/$rendering.items"
     while IFS= read -r message; do
-        grep -qF -- "$message" "$scratch/$rendering" ||
-            fail "rendered by $rendering, the page does not quote '$message' as the program prints it"
+        [ "$(grep -cxF -- "$message" "$scratch/$rendering.items")" -eq 1 ] ||
+            fail "rendered by $rendering, DIAGNOSTICS does not list '$message' once, as the program prints it"
+        quoted=$(grep -oF -- "$message" "$scratch/$rendering" | wc -l)
+        [ "$quoted" -eq 1 ] || fail "rendered by $rendering, the page quotes '$message' $quoted times, not once"
     done <"$messages"
-    grep -qF -- "$isa" "$scratch/$rendering" || fail "rendered by $rendering, the page does not quote '$isa'"
+    while IFS= read -r item; do
+        grep -qxF -- "$item" "$messages" || echo "$item"
+    done <"$scratch/$rendering.items" >"$scratch/unknown"
+    [ "$(wc -l <"$scratch/unknown")" -le "$not_provoked" ] ||
+        fail "rendered by $rendering, DIAGNOSTICS lists what the program does not print: $(cat "$scratch/unknown")"
+    # The options answered alone: SYNOPSIS's form without a script or -e, and EXIT STATUS 0.
+    got=$(section "$rendering" SYNOPSIS | grep -E '^ +Veskrun ' | grep -vwE 'file|-e' | options)
+    [ "$got" = "$answered" ] || fail "rendered by $rendering, SYNOPSIS answers '$got' alone; the program '$answered'"
+    got=$(section "$rendering" 'EXIT STATUS' | sed -n '/^ *0[[:space:]]/,/^ *1[[:space:]]/p' | sed '$d' | options)
+    [ "$got" = "$answered" ] || fail "rendered by $rendering, EXIT STATUS 0 names '$got'; the program answers '$answered'"
 done
+# The README: the options its exit statuses answer with 0, and each message it quotes (an item of
+# its list of what can go wrong that begins with a quoted text, not an option, and what the exit
+# statuses give as an example) is one the program prints.
+readme="$(dirname "$0")/../README.md"
+statuses=$(sed -n '/^Exit statuses:/,/^$/p' "$readme" | tr '\n' ' ')
+got=$(echo "$statuses" | sed 's/;.*//' | options)
+[ "$got" = "$answered" ] || fail "the README's exit statuses answer '$got' with 0; the program answers '$answered'"
+{
+    sed -n '/^### When something goes wrong/,/^#/p' "$readme" | sed -n 's/^- `\([^-`][^`]*\)`.*/\1/p'
+    echo "$statuses" | grep -o 'such as `[^`]*`' | sed 's/^such as `//; s/`$//'
+} >"$scratch/readme-messages"
+[ -s "$scratch/readme-messages" ] || fail "no messages found in the README"
+[ "$not_provoked" -eq 0 ] || { echo "manual test: not every message provoked; the README's not checked" >&2; : >"$scratch/readme-messages"; }
+while IFS= read -r message; do
+    grep -qxF -- "$message" "$messages" || fail "the README quotes '$message', which the program does not print"
+done <"$scratch/readme-messages"
 [ "$failed" -eq 0 ] && echo "manual test: ok (rendered by$renderings)"
 exit "$failed"
