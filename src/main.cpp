@@ -80,7 +80,7 @@ int main(int argc, char** argv)
     state.launch_vector[2] = no_restore_option;
     state.launch_count = 3;
 
-    // A lone --help or --version is answered here; among other arguments they go to VESK.
+    // The options Veskrun answers itself count only alone; among other arguments they go to VESK.
     if (state.argc == 2) {
         if (equals(state.argv[1], "--help")) {
             print_usage();

@@ -12,7 +12,7 @@ void print_usage();
 void print_version();
 // Writes the fixed message to standard error and exits with status 1.
 [[noreturn]] void fail(const char* message);
-// "setting '<assignment>'" on standard error, for --default-packages= under --verbose.
+// "setting '<assignment>'" on standard error, for a package option of a traced launch.
 void print_setting(const char* assignment);
 // The launcher's command line on standard error, for reading, not for re-use as a command.
 void trace_launch(const launch_state& state);
