@@ -10,7 +10,7 @@
 #
 # Needs VESKRUN_X86_64 and VESKRUN_TARGET_PROCESSOR (cmake/flags.cmake). Sets:
 #   VESKRUN_KNOWN_LEVELS   every level of the target, lowest first
-#   VESKRUN_LEVELS         the levels chosen (cache; default: x86-64-v2;x86-64-v3 on x86-64)
+#   VESKRUN_LEVELS         the levels chosen (cache; default: default_levels, below)
 #   VESKRUN_FIRST_LEVEL    the first chosen, whose package is plainly "veskrun"
 # and veskrun_level_*() to read an entry.
 

@@ -1,0 +1,95 @@
+# SPDX-License-Identifier: MIT
+# What the README states about the build's defaults is what the build defaults to: its table of
+# settings (the release among them), the built-in home in its examples, the levels x86-64 knows
+# and chooses by default, the build tree's programs and the packages named for them. The
+# defaults are read from the build's own files, here in script mode, where no -D of the build
+# under test reaches them.
+# Usage: cmake -DSOURCE_DIR=<source> -P readme_test.cmake
+cmake_minimum_required(VERSION 3.25)
+set(VESKRUN_X86_64 ON)
+set(VESKRUN_TARGET_PROCESSOR x86_64)
+include(${SOURCE_DIR}/src/config/settings.cmake)
+include(${SOURCE_DIR}/cmake/levels.cmake)
+file(READ ${SOURCE_DIR}/README.md readme)
+
+set(failures "")
+macro(expect what got wanted)
+    if(NOT "${got}" STREQUAL "${wanted}")
+        string(APPEND failures "readme test: ${what} is '${got}'; the build's is '${wanted}'\n")
+    endif()
+endmacro()
+
+# The table of settings: every setting of settings.cmake, with its default.
+file(STRINGS ${SOURCE_DIR}/src/config/settings.cmake setting_lines REGEX "^set\\([A-Z_]+ .* CACHE ")
+foreach(line IN LISTS setting_lines)
+    string(REGEX REPLACE "^set\\(([A-Z_]+) .*" "\\1" name "${line}")
+    if(NOT readme MATCHES "\n\\| ([^|\n]*`${name}`[^|\n]*) \\| ([^|\n]*) \\|")
+        string(APPEND failures "readme test: the table of settings has no row for ${name}\n")
+        continue()
+    endif()
+    set(names "${CMAKE_MATCH_1}")
+    set(values "${CMAKE_MATCH_2}") # before another regular expression replaces the matches
+    string(REGEX MATCHALL "`[A-Z_]+`" names "${names}")
+    string(REPLACE "`" "" names "${names}")
+    list(FIND names ${name} at)
+    if(values STREQUAL "empty")
+        set(value "")
+    else()
+        string(REGEX MATCHALL "`[^`]*`" values "${values}")
+        list(GET values ${at} value)
+        string(REPLACE "`" "" value "${value}")
+    endif()
+    expect("the README's default of ${name}" "${value}" "${${name}}")
+endforeach()
+
+# The built-in home: the environment table, and every launcher path its examples start.
+if(readme MATCHES "unset or empty: the built-in default `([^`]*)`")
+    expect("the built-in home in the table of the environment" "${CMAKE_MATCH_1}" "${DEFAULT_HOME}")
+else()
+    string(APPEND failures "readme test: the table of the environment names no built-in home\n")
+endif()
+string(REGEX MATCHALL "(^|[\n`])/[^ `'\n]*/bin/VESK " launchers "${readme}")
+foreach(launcher IN LISTS launchers)
+    string(REGEX REPLACE "^[\n`]" "" launcher "${launcher}")
+    if(NOT launcher MATCHES "/dry-run/")
+        expect("a launcher path in the examples" "${launcher}" "${DEFAULT_HOME}/bin/VESK ")
+    endif()
+endforeach()
+
+# The levels: those the README offers on x86-64, and its default.
+if(readme MATCHES "on x86-64\nany of ([^;]*); the default is\n?`([^`]*)`")
+    set(default "${CMAKE_MATCH_2}")
+    string(REGEX MATCHALL "`[^`]*`" offered "${CMAKE_MATCH_1}")
+    string(REPLACE "`" "" offered "${offered}")
+    expect("the levels the README offers" "${offered}" "${VESKRUN_KNOWN_LEVELS}")
+    expect("the README's default list of levels" "${default}" "${VESKRUN_LEVELS}")
+else()
+    string(APPEND failures "readme test: no sentence offering the levels and naming the default\n")
+endif()
+if(readme MATCHES "\n\\| [^|\n]* \\| [^|\n]* \\| `([^`]*)` \\(the default\\) \\|")
+    expect("the archive table's default" "${CMAKE_MATCH_1}" "${VESKRUN_LEVELS}")
+else()
+    string(APPEND failures "readme test: the table of archives marks no row as the default\n")
+endif()
+# The programs of a default build, and the packages of the levels after the first.
+string(REGEX MATCHALL "build/default/[^/`]+/Veskrun" programs "${readme}")
+list(REMOVE_DUPLICATES programs)
+string(REGEX REPLACE "build/default/([^/;]+)/Veskrun" "\\1" programs "${programs}")
+expect("the levels of build/default/<level>/Veskrun" "${programs}" "${VESKRUN_LEVELS}")
+string(REGEX MATCHALL "`veskrun-[a-z0-9_-]+`" packages "${readme}")
+string(REPLACE "`veskrun-" "" packages "${packages}")
+string(REPLACE "`" "" packages "${packages}")
+set(later_levels ${VESKRUN_LEVELS})
+list(REMOVE_AT later_levels 0)
+expect("the levels of the packages named veskrun-<level>" "${packages}" "${later_levels}")
+if(readme MATCHES "-DVESKRUN_INSTALL_LEVEL=([^`]*)`")
+    if(NOT CMAKE_MATCH_1 IN_LIST later_levels)
+        string(APPEND failures "readme test: -DVESKRUN_INSTALL_LEVEL=${CMAKE_MATCH_1} is no level after the first "
+                               "of the default list (${VESKRUN_LEVELS})\n")
+    endif()
+endif()
+
+if(failures)
+    message(FATAL_ERROR "${failures}")
+endif()
+message(STATUS "readme test: ok")
