@@ -33,7 +33,7 @@ veskrun_setting(LEGACY_DEFAULT_PACKAGES "vbase,vstats,vgraphics,vio,vmethods"
 # the copyright file's Upstream-Contact:), and the project's home page (Homepage:, URL:).
 veskrun_setting(VESKRUN_CONTACT "Veskrun maintainers <maintainers@veskrun.invalid>"
     "Name and address of whoever answers for the packages")
-veskrun_setting(VESKRUN_HOMEPAGE "https://veskrun.invalid/"
+veskrun_setting(VESKRUN_HOMEPAGE "https://veskrun.invalid"
     "The project's home page, named by the packages")
 
 # The longest texts the run's fixed buffers hold, terminator not counted. config.h carries
