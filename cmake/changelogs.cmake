@@ -65,12 +65,13 @@ function(veskrun_fill text width first rest out)
         endif()
     endforeach()
     string(APPEND lines "${line}\n")
+    string(REPLACE "<semicolon>" ";" lines "${lines}")
     set(${out} "${lines}" PARENT_SCOPE)
 endfunction()
 
 # Reads NEWS into VESKRUN_NEWS_RELEASES ("<version>|<YYYY-MM-DD>", newest first) and, for each
 # release, VESKRUN_NEWS_<version>_ITEMS: its paragraphs and list items, one text each, with
-# NEWS.md's markup taken off.
+# NEWS.md's markup taken off (and each ";" held as "<semicolon>", to keep the list whole).
 function(veskrun_read_news news)
     file(STRINGS ${news} lines)
     set(releases "")
@@ -80,7 +81,7 @@ function(veskrun_read_news news)
     macro(end_item)
         if(NOT item STREQUAL "" AND NOT version STREQUAL "")
             string(REPLACE "`" "" item "${item}")
-            string(REPLACE ";" "," item "${item}")
+            string(REPLACE ";" "<semicolon>" item "${item}")
             list(APPEND items "${item}")
         endif()
         set(item "")
