@@ -101,7 +101,7 @@ check_root() { # ROOT NAME LEVEL PACKAGE KIND
         done
         # The Debian changelog is the build's (changelog_test.sh holds it to NEWS.md), its top
         # entry this release.
-        gzip -dc "$1/usr/share/doc/$4/changelog.gz" | cmp -s - "$build/doc/$4/changelog" ||
+        cmp -s "$1/usr/share/doc/$4/changelog.gz" "$build/doc/$4/changelog.gz" ||
             fail "$2: its changelog is not the build's"
         top=$(gzip -dc "$1/usr/share/doc/$4/changelog.gz" | head -1)
         [ "$top" = "$4 ($version) unstable; urgency=medium" ] || fail "$2: changelog begins '$top'"
@@ -170,9 +170,9 @@ while read -r level package features; do
     rpmq() { rpm -qp "$@" "$rpm" 2>/dev/null; }
     [ "$(rpmq --qf '%{URL}|%{PACKAGER}')" = "$homepage|$contact" ] ||
         fail "$package.rpm: URL and Packager are $(rpmq --qf '%{URL} and %{PACKAGER}')"
-    # Not relocatable, no Group: tag.
-    [ "$(rpmq --qf '%|PREFIXES?{relocatable}:{fixed}| %|GROUP?{grouped}:{no group}|')" = "fixed no group" ] ||
-        fail "$package.rpm: $(rpmq --qf '%|PREFIXES?{relocatable: [%{PREFIXES} ]}:{}|%|GROUP?{Group: %{GROUP}}:{}|')"
+    # Not relocatable, no Group: tag (rpm reads a missing one as "Unspecified").
+    [ "$(rpmq --qf '%|PREFIXES?{relocatable}:{fixed}| %{GROUP}')" = "fixed Unspecified" ] ||
+        fail "$package.rpm: $(rpmq --qf '%|PREFIXES?{relocatable: [%{PREFIXES} ]}:{}|Group: %{GROUP}')"
     rpmq --qf '[%{FILEFLAGS:fflags} %{FILENAMES}\n]' | grep -qx "l /usr/share/licenses/$package/LICENSE" ||
         fail "$package.rpm: LICENSE is not marked %license"
     [ "$(rpmq --qf '%{LICENSE}')" = MIT ] || fail "$package.rpm: licence is not MIT"
