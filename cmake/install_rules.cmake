@@ -19,45 +19,19 @@ if(NOT VESKRUN_INSTALL_LEVEL IN_LIST VESKRUN_LEVELS)
     message(FATAL_ERROR "VESKRUN_INSTALL_LEVEL must be one of: ${VESKRUN_LEVELS}")
 endif()
 
-set(VESKRUN_CONTACT "Veskrun maintainers <maintainers@veskrun.invalid>")
 set(bash_completion_dir ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions)
 set(fish_completion_dir ${CMAKE_INSTALL_DATAROOTDIR}/fish/vendor_completions.d)
 set(VESKRUN_INSTALL_DIRECTORIES_FILE ${PROJECT_BINARY_DIR}/install_directories.txt)
 
-# Run first at install time: settles the zsh directory for the prefix, and, for a plain
-# install, records which directories of the install do not exist yet, for the uninstall target.
-# The record is kept across installs to the same place, so that a second install does not
-# forget what the first created.
-set(prepare_code "
-if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
-    set(veskrun_zsh_dir [==[${CMAKE_INSTALL_DATAROOTDIR}/zsh/vendor-completions]==])
-else()
-    set(veskrun_zsh_dir [==[${CMAKE_INSTALL_DATAROOTDIR}/zsh/site-functions]==])
-endif()
-if(NOT CMAKE_INSTALL_COMPONENT)
-    set(root \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
-    set(record [==[${VESKRUN_INSTALL_DIRECTORIES_FILE}]==])
-    set(created \"\")
-    if(EXISTS \"\${record}\")
-        file(STRINGS \"\${record}\" lines)
-        list(POP_FRONT lines recorded_root)
-        if(recorded_root STREQUAL root)
-            set(created \${lines})
-        endif()
-    endif()
-    foreach(dir [==[${CMAKE_INSTALL_BINDIR}]==] [==[${CMAKE_INSTALL_MANDIR}/man1]==]
-                [==[${VESKRUN_DRY_RUN_HOME_DIR}/bin]==] \"@doc_dir@\"
-                [==[${bash_completion_dir}]==] \"\${veskrun_zsh_dir}\" [==[${fish_completion_dir}]==])
-        set(path \"\${root}/\${dir}\")
-        while(NOT EXISTS \"\${path}\")
-            list(APPEND created \"\${path}\")
-            get_filename_component(path \"\${path}\" DIRECTORY)
-        endwhile()
-    endforeach()
-    list(REMOVE_DUPLICATES created)
-    string(REPLACE \";\" \"\\n\" lines \"\${root};\${created}\")
-    file(WRITE \"\${record}\" \"\${lines}\\n\")
-endif()
+# What the install scripts (cmake/scripts/) need of the build, read by each level's component.
+set(VESKRUN_INSTALL_SETTINGS ${PROJECT_BINARY_DIR}/install-settings.cmake)
+file(WRITE ${VESKRUN_INSTALL_SETTINGS} "
+set(VESKRUN_INSTALL_DATAROOTDIR [==[${CMAKE_INSTALL_DATAROOTDIR}]==])
+set(VESKRUN_INSTALL_MANDIR [==[${CMAKE_INSTALL_MANDIR}]==])
+set(VESKRUN_INSTALL_RECORD [==[${VESKRUN_INSTALL_DIRECTORIES_FILE}]==])
+set(VESKRUN_INSTALL_DIRS [==[${CMAKE_INSTALL_BINDIR};${CMAKE_INSTALL_MANDIR}/man1;${VESKRUN_DRY_RUN_HOME_DIR}/bin;${bash_completion_dir};${fish_completion_dir}]==])
+set(VESKRUN_MANUAL_SETTINGS [==[${VESKRUN_MANUAL_SETTINGS}]==])
+set(VESKRUN_MANUAL_STAGING [==[${VESKRUN_MANUAL_STAGING}]==])
 ")
 
 foreach(level IN LISTS VESKRUN_LEVELS)
@@ -71,14 +45,16 @@ foreach(level IN LISTS VESKRUN_LEVELS)
     set(docs ${PROJECT_BINARY_DIR}/doc/${package})
     set(VESKRUN_PACKAGE ${package})
     configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright.in ${docs}/copyright @ONLY)
-    configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.Debian.in ${docs}/changelog @ONLY)
+    veskrun_write_changelogs(${package} ${docs}/changelog VESKRUN_RPM_CHANGELOG)
     execute_process(COMMAND gzip -9n -f ${docs}/changelog)
 
-    string(CONFIGURE "${prepare_code}" code @ONLY)
-    install(CODE "${code}" COMPONENT ${level} ${exclude})
+    install(CODE "include([==[${VESKRUN_INSTALL_SETTINGS}]==])
+                  set(veskrun_doc_dir [==[${doc_dir}]==])"
+            SCRIPT ${PROJECT_SOURCE_DIR}/cmake/scripts/prepare_install.cmake
+            COMPONENT ${level} ${exclude})
     install(TARGETS Veskrun-${level} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${level} ${exclude})
     install(TARGETS vesk-standin RUNTIME DESTINATION ${VESKRUN_DRY_RUN_HOME_DIR}/bin COMPONENT ${level} ${exclude})
-    install(CODE "${VESKRUN_MANUAL_INSTALL_CODE}" COMPONENT ${level} ${exclude})
+    install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/scripts/install_manual.cmake COMPONENT ${level} ${exclude})
     install(FILES ${docs}/copyright ${docs}/changelog.gz ${PROJECT_SOURCE_DIR}/NEWS.md ${PROJECT_SOURCE_DIR}/LICENSE
             DESTINATION ${doc_dir} COMPONENT ${level} ${exclude})
     install(FILES ${PROJECT_SOURCE_DIR}/completions/Veskrun.bash RENAME Veskrun

@@ -85,7 +85,7 @@ else()
     set(default_levels ${VESKRUN_TARGET_PROCESSOR})
 endif()
 
-set(VESKRUN_LEVELS "${default_levels}" CACHE STRING "Processor levels to build Veskrun for, each as <build>/<level>/Veskrun")
+veskrun_setting(VESKRUN_LEVELS "${default_levels}" "Processor levels to build Veskrun for, each as <build>/<level>/Veskrun")
 if(VESKRUN_LEVELS STREQUAL "")
     message(FATAL_ERROR "VESKRUN_LEVELS is empty; choose from: ${VESKRUN_KNOWN_LEVELS}")
 endif()

@@ -10,25 +10,12 @@ include(GNUInstallDirs)
 set(VESKRUN_VERSION "${VERSION_MAJOR}.${VERSION_MINOR}")
 set(VESKRUN_DRY_RUN_HOME_DIR ${CMAKE_INSTALL_LIBEXECDIR}/veskrun/dry-run)
 
-# The release date: "April 22, 2022", "Fri, 22 Apr 2022 00:00:00 +0000", "Fri Apr 22 2022".
-math(EXPR month_index "${RELEASE_MONTH} - 1")
-set(months January February March April May June July August September October November December)
-list(GET months ${month_index} month)
-string(SUBSTRING ${month} 0 3 mon)
-math(EXPR day "${RELEASE_DAY}")
-# Zeller's congruence, 0 = Saturday.
-math(EXPR zm "${RELEASE_MONTH}")
-math(EXPR zy "${RELEASE_YEAR}")
-if(zm LESS 3)
-    math(EXPR zm "${zm} + 12")
-    math(EXPR zy "${zy} - 1")
-endif()
-math(EXPR weekday "(${day} + (13 * (${zm} + 1)) / 5 + ${zy} % 100 + (${zy} % 100) / 4 + (${zy} / 100) / 4 + 5 * (${zy} / 100)) % 7")
-set(weekdays Sat Sun Mon Tue Wed Thu Fri)
-list(GET weekdays ${weekday} wday)
-set(VESKRUN_MANUAL_DATE "${month} ${day}, ${RELEASE_YEAR}")
-set(VESKRUN_RELEASE_RFC2822 "${wday}, ${RELEASE_DAY} ${mon} ${RELEASE_YEAR} 00:00:00 +0000")
-set(VESKRUN_RELEASE_RPM "${wday} ${mon} ${RELEASE_DAY} ${RELEASE_YEAR}")
+# The release date in the page's form, "April 22, 2022", and the changelogs'.
+include(${PROJECT_SOURCE_DIR}/cmake/changelogs.cmake)
+veskrun_date_forms(${RELEASE_YEAR} ${RELEASE_MONTH} ${RELEASE_DAY} release)
+set(VESKRUN_MANUAL_DATE "${release_LONG}")
+set(VESKRUN_RELEASE_RFC2822 "${release_RFC2822}")
+set(VESKRUN_RELEASE_RPM "${release_RPM}")
 
 # What the page is written from, in a file of its own, so that the install step writes it
 # with the same function and settings as the configure step.
@@ -51,15 +38,6 @@ endfunction()
 include(${VESKRUN_MANUAL_SETTINGS})
 veskrun_write_manual(${VESKRUN_MANUAL_PAGE} ${CMAKE_INSTALL_PREFIX})
 
-# The install step's code: the page for the prefix being installed to, compressed as Debian
-# policy asks (gzip -9n: no name or time stamp). file(INSTALL) puts it in the install manifest.
-set(VESKRUN_MANUAL_INSTALL_CODE "
-include([==[${VESKRUN_MANUAL_SETTINGS}]==])
-veskrun_write_manual([==[${PROJECT_BINARY_DIR}/doc/install/Veskrun.1]==] \"\${CMAKE_INSTALL_PREFIX}\")
-execute_process(COMMAND gzip -9n -f [==[${PROJECT_BINARY_DIR}/doc/install/Veskrun.1]==] RESULT_VARIABLE failed)
-if(failed)
-    message(FATAL_ERROR \"gzip failed on the manual page\")
-endif()
-file(INSTALL [==[${PROJECT_BINARY_DIR}/doc/install/Veskrun.1.gz]==]
-     DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man1\")
-")
+# The install step writes the page for the prefix it installs to: cmake/scripts/install_manual.cmake,
+# in this staging directory.
+set(VESKRUN_MANUAL_STAGING ${PROJECT_BINARY_DIR}/doc/install)

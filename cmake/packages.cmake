@@ -1,7 +1,9 @@
 # SPDX-License-Identifier: MIT
-# The Debian and RPM packages: one of each per processor level, made by cpack from the install
-# rules' components (cmake/install_rules.cmake). The .debs come with -dbgsym packages (.ddeb)
-# that hold the debug symbols; the RPMs come without debug packages, stripped (see below).
+# The Debian and RPM packages: one of each per processor level. cpack makes the .debs from the
+# install rules' components (cmake/install_rules.cmake), with -dbgsym packages (.ddeb) that hold
+# the debug symbols. The RPMs come from the spec written here (packaging/veskrun.spec.in), the
+# one the source tarball carries: the package step makes the tarball and has rpmbuild build each
+# level's RPM and its -debuginfo from it, as a packager's `rpmbuild -ta` does.
 
 set(VESKRUN_PACKAGES "")
 foreach(level IN LISTS VESKRUN_LEVELS)
@@ -9,7 +11,7 @@ foreach(level IN LISTS VESKRUN_LEVELS)
     list(APPEND VESKRUN_PACKAGES ${package})
 endforeach()
 
-set(CPACK_GENERATOR DEB RPM)
+set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME veskrun)
 set(CPACK_PACKAGE_VERSION ${VESKRUN_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Veskrun authors")
@@ -33,6 +35,7 @@ foreach(pair IN LISTS deb_architectures)
 endforeach()
 
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${VESKRUN_CONTACT})
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${VESKRUN_HOMEPAGE})
 set(CPACK_DEBIAN_PACKAGE_SECTION interpreters)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${VESKRUN_DEB_ARCHITECTURE})
@@ -46,39 +49,15 @@ endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
-# Mends what CPack leaves wrong in the -dbgsym packages, and makes the levels' -dbgsym packages
-# replace each other as their main packages do.
-set(VESKRUN_DBGSYM_SETTINGS ${PROJECT_BINARY_DIR}/packaging/dbgsym-settings.cmake)
-file(WRITE ${VESKRUN_DBGSYM_SETTINGS} "
-set(VESKRUN_PACKAGES [==[${VESKRUN_PACKAGES}]==])
-set(VESKRUN_DBGSYM_COPYRIGHT_DIR [==[${PROJECT_BINARY_DIR}/doc]==])
-")
-set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/fix_dbgsym.cmake)
-set(CPACK_VESKRUN_DBGSYM_SETTINGS ${VESKRUN_DBGSYM_SETTINGS})
-
-set(CPACK_RPM_PACKAGE_LICENSE MIT)
-set(CPACK_RPM_PACKAGE_RELEASE 1)
-set(CPACK_RPM_PACKAGE_GROUP "Development/Languages")
-set(CPACK_RPM_PACKAGE_ARCHITECTURE ${VESKRUN_TARGET_PROCESSOR})
-set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
-set(CPACK_RPM_COMPONENT_INSTALL ON)
-# No debuginfo RPMs: CPack makes them by rewriting the source paths in the debug information
-# with debugedit, and the build maps those paths away for reproducibility. The RPMs are
-# stripped instead (packaging/cpack_generator.cmake); their debug symbols are not packaged.
-set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/cpack_generator.cmake)
-# Reproducible RPMs: the build time and file times from SOURCE_DATE_EPOCH, no build host name.
-set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${VESKRUN_CONTACT}
-%define _build_id_links none
-%define use_source_date_epoch_as_buildtime 1
-%define clamp_mtime_to_source_date_epoch 1
-%define _buildhost veskrun.invalid")
-# A package owns only the directories it creates; these belong to the system or to the shells.
-set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
-    /usr/libexec /usr/share/man /usr/share/man/man1 /usr/share/bash-completion
-    /usr/share/bash-completion/completions /usr/share/zsh /usr/share/zsh/vendor-completions /usr/share/fish
-    /usr/share/fish/vendor_completions.d)
-set(CPACK_RPM_CHANGELOG_FILE ${PROJECT_BINARY_DIR}/doc/changelog.rpm)
-configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.rpm.in ${CPACK_RPM_CHANGELOG_FILE} @ONLY)
+# After packing: the -dbgsym packages mended (packaging/fix_dbgsym.cmake), then the RPMs made
+# from the spec (packaging/rpms_from_spec.cmake).
+set(VESKRUN_PACKAGING_SETTINGS ${PROJECT_BINARY_DIR}/packaging/packaging-settings.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/fix_dbgsym.cmake
+                             ${PROJECT_SOURCE_DIR}/packaging/rpms_from_spec.cmake)
+set(CPACK_VESKRUN_PACKAGING_SETTINGS ${VESKRUN_PACKAGING_SETTINGS})
+# The source tarball is the dist target's (CMakeLists.txt), not CPack's: without its
+# configuration file where the build tool looks for it, there is no package_source target.
+set(CPACK_SOURCE_OUTPUT_CONFIG_FILE ${PROJECT_BINARY_DIR}/packaging/CPackSourceConfig-unused.cmake)
 
 # The first line is the synopsis; CPack indents the rest and marks empty lines as paragraph breaks.
 set(summary "run VESK scripts and expressions from the command line and #! lines")
@@ -91,6 +70,8 @@ carry several options.
 
 It includes a stand-in launcher under /usr/libexec/veskrun/dry-run that shows
 what the runtime would be handed.")
+set(spec_levels "")
+set(spec_preinsts "")
 foreach(level IN LISTS VESKRUN_LEVELS)
     veskrun_level_package(${level} package)
     string(TOUPPER ${level} LEVEL)
@@ -105,19 +86,21 @@ foreach(level IN LISTS VESKRUN_LEVELS)
 
     set(CPACK_DEBIAN_${LEVEL}_PACKAGE_NAME ${package})
     set(CPACK_DEBIAN_${LEVEL}_DESCRIPTION "${summary}\n${description}\n\n${level_text}")
-    set(CPACK_RPM_${LEVEL}_PACKAGE_NAME ${package})
-    set(CPACK_RPM_${LEVEL}_PACKAGE_SUMMARY "Run VESK scripts and expressions from the command line and #! lines")
-    set(CPACK_RPM_${LEVEL}_PACKAGE_DESCRIPTION "${description}\n\n${level_text}")
-    set(CPACK_RPM_${LEVEL}_FILE_NAME RPM-DEFAULT)
+    string(APPEND spec_levels "%if \"%{veskrun_level}\" == \"${level}\"
+%global veskrun_package ${package}
+%global veskrun_level_text ${level_text}
+")
     if(others)
         set(CPACK_DEBIAN_${LEVEL}_PACKAGE_CONFLICTS ${conflicts})
         set(CPACK_DEBIAN_${LEVEL}_PACKAGE_REPLACES ${conflicts})
-        set(CPACK_RPM_${LEVEL}_PACKAGE_CONFLICTS ${conflicts})
+        string(APPEND spec_levels "%global veskrun_conflicts ${conflicts}\n")
     endif()
     if(NOT package STREQUAL "veskrun")
-        set(CPACK_DEBIAN_${LEVEL}_PACKAGE_PROVIDES veskrun)
-        set(CPACK_RPM_${LEVEL}_PACKAGE_PROVIDES veskrun)
+        # Versioned, so that a dependency on "veskrun (>= <version>)" takes it.
+        set(CPACK_DEBIAN_${LEVEL}_PACKAGE_PROVIDES "veskrun (= ${VESKRUN_VERSION})")
+        string(APPEND spec_levels "%global veskrun_provides 1\n")
     endif()
+    string(APPEND spec_levels "%endif\n")
 
     # A package for a level above the baseline refuses a processor that lacks it.
     veskrun_level_above_baseline(${level} above)
@@ -131,7 +114,40 @@ foreach(level IN LISTS VESKRUN_LEVELS)
                        FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                                         WORLD_READ WORLD_EXECUTE)
         set(CPACK_DEBIAN_${LEVEL}_PACKAGE_CONTROL_EXTRA ${preinst})
-        set(CPACK_RPM_${LEVEL}_PRE_INSTALL_SCRIPT_FILE ${preinst})
+        file(READ ${preinst} script)
+        string(REPLACE "%" "%%" script "${script}")
+        string(APPEND spec_preinsts "%if \"%{veskrun_level}\" == \"${level}\"\n%pre\n${script}%endif\n\n")
     endif()
 endforeach()
+
+# The spec: the level table as one block of definitions per level, and the settings as the
+# build's -D options, so that rpmbuild builds what this build does.
+set(VESKRUN_SPEC_LEVELS "${spec_levels}")
+set(VESKRUN_SPEC_PREINSTS "${spec_preinsts}")
+set(VESKRUN_DESCRIPTION "${description}")
+string(JOIN " " VESKRUN_LEVELS_TEXT ${VESKRUN_LEVELS})
+set(VESKRUN_FIRST_PACKAGE veskrun)
+set(settings "")
+foreach(name DEFAULT_HOME VERSION_MAJOR VERSION_MINOR RELEASE_YEAR RELEASE_MONTH RELEASE_DAY BUILD_ARCH
+             LEGACY_DEFAULT_PACKAGES VESKRUN_CONTACT VESKRUN_HOMEPAGE)
+    string(REPLACE "'" "'\\''" value "${${name}}")
+    list(APPEND settings "    '-D${name}=${value}'")
+endforeach()
+list(JOIN settings " \\\n" VESKRUN_SPEC_SETTINGS)
+string(REPLACE "%" "%%" VESKRUN_SPEC_SETTINGS "${VESKRUN_SPEC_SETTINGS}")
+string(REPLACE "%" "%%" VESKRUN_RPM_CHANGELOG "${VESKRUN_RPM_CHANGELOG}")
+set(VESKRUN_SPEC ${PROJECT_BINARY_DIR}/packaging/veskrun.spec)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/veskrun.spec.in ${VESKRUN_SPEC} @ONLY)
+
+# What the source tarball and the RPMs are made from (cmake/scripts/dist.cmake, the package step).
+file(WRITE ${VESKRUN_PACKAGING_SETTINGS} "
+set(VESKRUN_PACKAGES [==[${VESKRUN_PACKAGES}]==])
+set(VESKRUN_LEVELS [==[${VESKRUN_LEVELS}]==])
+set(VESKRUN_DBGSYM_COPYRIGHT_DIR [==[${PROJECT_BINARY_DIR}/doc]==])
+set(VESKRUN_SOURCE_DIR [==[${PROJECT_SOURCE_DIR}]==])
+set(VESKRUN_DIST_NAME [==[veskrun-${VESKRUN_VERSION}]==])
+set(VESKRUN_DIST_SCRIPT [==[${PROJECT_SOURCE_DIR}/cmake/scripts/dist.cmake]==])
+set(VESKRUN_SPEC [==[${VESKRUN_SPEC}]==])
+set(VESKRUN_DIST_EPOCH [==[${release_EPOCH}]==])
+")
 include(CPack)

@@ -8,7 +8,7 @@
 #   and changelog included, as Debian's own debug packages have it (they depend on it);
 # - the levels' packages all ship the stand-in's debug file under the same build id, so each
 #   conflicts with and replaces the others, as their main packages do.
-include(${CPACK_VESKRUN_DBGSYM_SETTINGS})
+include(${CPACK_VESKRUN_PACKAGING_SETTINGS})
 foreach(package_file IN LISTS CPACK_PACKAGE_FILES)
     if(NOT package_file MATCHES "\\.ddeb$")
         continue()

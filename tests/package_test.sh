@@ -1,16 +1,20 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# Builds the packages of a build tree as a packager would (cpack: .deb with -dbgsym, and .rpm,
-# one of each per processor level), lets lintian and rpmlint judge them, checks their fields,
-# changelogs and contents, unpacks each into a scratch root and runs the Veskrun inside it
-# against the packaged stand-in, and installs the Debian pairs into a scratch dpkg database,
-# switching from each level to the other and back.
+# Builds the packages of a build tree as a packager would (cpack: .deb with -dbgsym, and .rpm
+# with -debuginfo built by rpmbuild from the spec the source tarball carries, one of each per
+# processor level), lets lintian and rpmlint judge them, checks their fields, changelogs and
+# contents, unpacks each into a scratch root and runs the Veskrun inside it against the packaged
+# stand-in, and installs the Debian pairs into a scratch dpkg database, switching from each
+# level to the other and back as the README says (dpkg -i --auto-deconfigure).
 # Usage: package_test.sh BUILD_DIR
 # Environment: VESKRUN_EMULATOR (how to run the build's programs), and the build's release:
-#   VESKRUN_VERSION, VESKRUN_RELEASE_DATE (YYYY-MM-DD), VESKRUN_RELEASE_RFC2822, VESKRUN_RELEASE_RPM
+#   VESKRUN_VERSION, VESKRUN_RELEASE_DATE (YYYY-MM-DD), VESKRUN_RELEASE_RFC2822, VESKRUN_RELEASE_RPM,
+#   and the packager's settings VESKRUN_CONTACT and VESKRUN_HOMEPAGE
 set -eu
 build=$1
 version=$VESKRUN_VERSION
+contact=$VESKRUN_CONTACT
+homepage=$VESKRUN_HOMEPAGE
 emulator=${VESKRUN_EMULATOR:-}
 # <level> <package> <features...>, one line per level, from the build's level table.
 level_list=$build/levels.txt
@@ -31,9 +35,10 @@ refusal() { # LEVEL
 n=$(wc -l <"$level_list")
 [ "$(count "$scratch/out/*.deb")" -eq "$n" ] || fail "expected $n .deb packages: $(ls "$scratch/out")"
 [ "$(count "$scratch/out/*-dbgsym_*.ddeb")" -eq "$n" ] || fail "expected $n -dbgsym packages: $(ls "$scratch/out")"
-[ "$(count "$scratch/out/*.rpm")" -eq "$n" ] || fail "expected $n .rpm packages: $(ls "$scratch/out")"
+[ "$(count "$scratch/out/*.rpm")" -eq $((2 * n)) ] || fail "expected $n .rpm packages and their -debuginfo: $(ls "$scratch/out")"
 
-# The referees: no error and no warning from lintian on any Debian package, no error from rpmlint.
+# The referees: no error and no warning from lintian on any Debian package, nor from rpmlint,
+# set and filtered as the README says, on any RPM.
 if command -v lintian >/dev/null; then
     tags=$(lintian --allow-root "$scratch"/out/*.deb "$scratch"/out/*.ddeb 2>&1 | grep -E '^[EW]: ' || true)
     [ -z "$tags" ] || fail "lintian: $tags"
@@ -41,8 +46,10 @@ else
     echo "package test: lintian not installed (Debian package lintian); not judged"
 fi
 if command -v rpmlint >/dev/null; then
-    rpmlint -r "$(dirname "$0")/../packaging/rpmlintrc" "$scratch"/out/*.rpm >"$scratch/rpmlint.log" 2>&1 ||
+    packaging="$(dirname "$0")/../packaging"
+    rpmlint -c "$packaging/rpmlint.toml" -r "$packaging/rpmlintrc" "$scratch"/out/*.rpm >"$scratch/rpmlint.log" 2>&1 ||
         { cat "$scratch/rpmlint.log" >&2; fail "rpmlint found errors"; }
+    ! grep -E ': [EW]: ' "$scratch/rpmlint.log" || fail "rpmlint warns"
 else
     echo "package test: rpmlint not installed (Debian package rpmlint); not judged"
 fi
@@ -73,24 +80,38 @@ and these VESK variables in its environment:
 $got"
 }
 
-# Checks what an unpacked root holds for LEVEL's package.
-check_root() { # ROOT NAME LEVEL PACKAGE
-    [ "$(build_id "$1/usr/bin/Veskrun")" = "$(build_id "$build/$3/Veskrun")" ] ||
-        fail "$2: /usr/bin/Veskrun is not the $3 build"
+# Checks what an unpacked root holds for LEVEL's package; KIND: deb or rpm.
+check_root() { # ROOT NAME LEVEL PACKAGE KIND
+    # The .deb ships the build's own Veskrun; rpmbuild builds its own, from the source tarball.
+    if [ "$5" = deb ]; then
+        [ "$(build_id "$1/usr/bin/Veskrun")" = "$(build_id "$build/$3/Veskrun")" ] ||
+            fail "$2: /usr/bin/Veskrun is not the $3 build"
+    fi
     file -b "$1/usr/bin/Veskrun" | grep -q ', stripped' || fail "$2: /usr/bin/Veskrun is not stripped"
     manual="$1/usr/share/man/man1/Veskrun.1.gz"
     # gzip -n: no file name flag (bit 3 of byte 3) and no time stamp (bytes 4 to 7).
     [ "$(od -An -tx1 -j3 -N5 "$manual" | tr -d ' ')" = 0000000000 ] || fail "$2: manual page not compressed with gzip -9n"
     gzip -dc "$manual" | grep -q '^\.Pa /usr/libexec/veskrun/dry-run' || fail "$2: the manual page does not name /usr/libexec/veskrun/dry-run"
     gzip -dc "$manual" | grep -qx "\.Os Veskrun $version" || fail "$2: the manual page is not for version $version"
-    for f in copyright changelog.gz LICENSE; do
-        [ -f "$1/usr/share/doc/$4/$f" ] || fail "$2: no /usr/share/doc/$4/$f"
-    done
-    # The top entry of the Debian changelog is this release.
-    top=$(gzip -dc "$1/usr/share/doc/$4/changelog.gz" | head -1)
-    [ "$top" = "$4 ($version) unstable; urgency=medium" ] || fail "$2: changelog begins '$top'"
-    gzip -dc "$1/usr/share/doc/$4/changelog.gz" | sed -n '/^ -- /{p;q}' | grep -q "  $VESKRUN_RELEASE_RFC2822\$" ||
-        fail "$2: the changelog's top entry is not dated $VESKRUN_RELEASE_RFC2822"
+    if [ "$5" = deb ]; then
+        for f in copyright changelog.gz LICENSE NEWS.md; do
+            [ -f "$1/usr/share/doc/$4/$f" ] || fail "$2: no /usr/share/doc/$4/$f"
+        done
+        # The Debian changelog is the build's (changelog_test.sh holds it to NEWS.md), its top
+        # entry this release.
+        cmp -s "$1/usr/share/doc/$4/changelog.gz" "$build/doc/$4/changelog.gz" ||
+            fail "$2: its changelog is not the build's"
+        top=$(gzip -dc "$1/usr/share/doc/$4/changelog.gz" | head -1)
+        [ "$top" = "$4 ($version) unstable; urgency=medium" ] || fail "$2: changelog begins '$top'"
+        gzip -dc "$1/usr/share/doc/$4/changelog.gz" | sed -n '/^ -- /{p;q}' | grep -qxF " -- $contact  $VESKRUN_RELEASE_RFC2822" ||
+            fail "$2: the changelog's top entry is not signed '$contact  $VESKRUN_RELEASE_RFC2822'"
+        grep -qxF "Upstream-Contact: $contact" "$1/usr/share/doc/$4/copyright" || fail "$2: the copyright file names another contact"
+    else
+        # The licence where Fedora puts it, the news as documentation, nothing Debian's.
+        [ -f "$1/usr/share/licenses/$4/LICENSE" ] || fail "$2: no /usr/share/licenses/$4/LICENSE"
+        got=$(cd "$1/usr/share/doc" && find . -type f | sort | tr '\n' ' ')
+        [ "$got" = "./$4/NEWS.md " ] || fail "$2: its documentation is $got, not NEWS.md alone"
+    fi
     for f in bash-completion/completions/Veskrun zsh/vendor-completions/_Veskrun fish/vendor_completions.d/Veskrun.fish; do
         [ -f "$1/usr/share/$f" ] || fail "$2: no /usr/share/$f"
     done
@@ -115,8 +136,10 @@ while read -r level package features; do
         case $(field Conflicts) in *"$other"*) ;; *) fail "$package.deb: does not conflict with $other" ;; esac
     done
     if [ "$package" != "$first_package" ]; then
-        [ "$(field Provides)" = veskrun ] || fail "$package.deb: does not provide veskrun"
+        [ "$(field Provides)" = "veskrun (= $version)" ] || fail "$package.deb: provides '$(field Provides)', not veskrun (= $version)"
     fi
+    [ "$(field Maintainer)" = "$contact" ] || fail "$package.deb: Maintainer: $(field Maintainer)"
+    [ "$(field Homepage)" = "$homepage" ] || fail "$package.deb: Homepage: $(field Homepage)"
     [ "$(field Description | wc -l)" -gt 3 ] || fail "$package.deb: no real description"
     # The install-time check is the build's preinst, which preinst_test.sh runs on made-up
     # processors.
@@ -126,7 +149,7 @@ while read -r level package features; do
     fi
     root="$scratch/deb-$package"
     dpkg-deb -x "$deb" "$root"
-    check_root "$root" "$package.deb" "$level" "$package"
+    check_root "$root" "$package.deb" "$level" "$package" deb
 
     dbgsym="$scratch/dbgsym-$package"
     ddeb=$(ls "$scratch"/out/${package}-dbgsym_*.ddeb)
@@ -143,20 +166,27 @@ while read -r level package features; do
 
     rpm=$(ls "$scratch"/out/${package}-$version-*.rpm)
     rpmq() { rpm -qp "$@" "$rpm" 2>/dev/null; }
+    [ "$(rpmq --qf '%{URL}|%{PACKAGER}')" = "$homepage|$contact" ] ||
+        fail "$package.rpm: URL and Packager are $(rpmq --qf '%{URL} and %{PACKAGER}')"
+    # Not relocatable, no Group: tag (rpm reads a missing one as "Unspecified").
+    [ "$(rpmq --qf '%|PREFIXES?{relocatable}:{fixed}| %{GROUP}')" = "fixed Unspecified" ] ||
+        fail "$package.rpm: $(rpmq --qf '%|PREFIXES?{relocatable: [%{PREFIXES} ]}:{}|Group: %{GROUP}')"
+    rpmq --qf '[%{FILEFLAGS:fflags} %{FILENAMES}\n]' | grep -qx "l /usr/share/licenses/$package/LICENSE" ||
+        fail "$package.rpm: LICENSE is not marked %license"
     [ "$(rpmq --qf '%{LICENSE}')" = MIT ] || fail "$package.rpm: licence is not MIT"
     [ "$(rpmq --qf '%{VERSION}')" = "$version" ] || fail "$package.rpm: version $(rpmq --qf '%{VERSION}')"
     for other in $others; do
         rpmq --conflicts | grep -qx "$other" || fail "$package.rpm: does not conflict with $other"
     done
     if [ "$package" != "$first_package" ]; then
-        rpmq --provides | grep -qx veskrun || fail "$package.rpm: does not provide veskrun"
+        rpmq --provides | grep -qx "veskrun = $version-1" || fail "$package.rpm: does not provide veskrun = $version-1"
     fi
     rpmq --requires | grep -q 'libc.so.6' || fail "$package.rpm: requirements not worked out"
     # A package owns only the directories it creates.
     owned=$(rpmq --qf '[%{FILEMODES:perms} %{FILENAMES}\n]' | sed -n 's/^d[^ ]* //p' |
-        grep -v -e '^/usr/libexec/veskrun\(/\|$\)' -e "^/usr/share/doc/$package\$" || true)
+        grep -v -e '^/usr/libexec/veskrun\(/\|$\)' -e "^/usr/share/doc/$package\$" -e "^/usr/share/licenses/$package\$" || true)
     [ -z "$owned" ] || fail "$package.rpm: owns directories that are not its own: $owned"
-    rpmq --changelog | head -1 | grep -qx "\* $VESKRUN_RELEASE_RPM .* - $version-1" ||
+    rpmq --changelog | head -1 | grep -qxF "* $VESKRUN_RELEASE_RPM $contact - $version-1" ||
         fail "$package.rpm: the changelog's top entry is not this release: $(rpmq --changelog | head -1)"
     if [ -n "$features" ]; then
         # rpm prints the scriptlet without its last newline.
@@ -174,7 +204,14 @@ while read -r level package features; do
     root="$scratch/rpm-$package"
     mkdir -p "$root"
     (cd "$root" && rpm2cpio "$rpm" | cpio -idm --quiet)
-    check_root "$root" "$package.rpm" "$level" "$package"
+    check_root "$root" "$package.rpm" "$level" "$package" rpm
+    # Its -debuginfo holds the debug information of the RPM's own Veskrun.
+    debuginfo=$(ls "$scratch"/out/${package}-debuginfo-$version-*.rpm)
+    root="$scratch/debuginfo-$package"
+    mkdir -p "$root"
+    (cd "$root" && rpm2cpio "$debuginfo" | cpio -idm --quiet)
+    [ "$(build_id "$root"/usr/lib/debug/usr/bin/Veskrun-*.debug)" = "$(build_id "$scratch/rpm-$package/usr/bin/Veskrun")" ] ||
+        fail "$package-debuginfo: no debug information for the RPM's Veskrun"
     echo "package test: $package ok"
 done <"$level_list"
 
@@ -184,7 +221,7 @@ if [ "$n" -ge 2 ]; then
     mkdir -p "$rpmdb"
     rpm --root "$rpmdb" --initdb 2>/dev/null
     for package in $packages; do
-        rpm --root "$rpmdb" -i --test --ignorearch "$scratch"/out/*.rpm 2>&1 | grep -q "^	$package conflicts with" ||
+        rpm --root "$rpmdb" -i --test --ignorearch $(ls "$scratch"/out/*.rpm | grep -v -- -debuginfo-) 2>&1 | grep -q "^	$package conflicts with" ||
             fail "$package.rpm installs beside the other levels' without a conflict"
     done
 fi

@@ -1,0 +1,38 @@
+# SPDX-License-Identifier: MIT
+# The source tarball: <name>.tar.gz and <name>.tar.gz.sha256 in OUTPUT_DIR, holding the
+# committed tree under <name>/ and the RPM spec generated from it, nothing else. The same
+# commit gives the same bytes: every file dated at the release's midnight (UTC), owned by
+# root, in name order, modes from git (rwx or rw for the owner, read for the others), gzip
+# without a name or time stamp. From an unpacked tarball, which has no git history, the tree
+# is the files there are, without the build directory.
+#   cmake -DSETTINGS=<build>/packaging/dist-settings.cmake -DOUTPUT_DIR=<dir> -P dist.cmake
+# SETTINGS sets VESKRUN_SOURCE_DIR, VESKRUN_DIST_NAME, VESKRUN_SPEC and VESKRUN_DIST_EPOCH.
+include(${SETTINGS})
+set(staging ${OUTPUT_DIR}/dist-staging)
+set(tree ${staging}/${VESKRUN_DIST_NAME})
+set(tarball ${OUTPUT_DIR}/${VESKRUN_DIST_NAME}.tar.gz)
+file(REMOVE_RECURSE ${staging})
+file(MAKE_DIRECTORY ${tree})
+
+function(run)
+    execute_process(COMMAND ${ARGN} RESULT_VARIABLE failed ERROR_VARIABLE error)
+    if(failed)
+        list(JOIN ARGN " " command)
+        message(FATAL_ERROR "dist: ${command} failed: ${error}")
+    endif()
+endfunction()
+
+if(EXISTS ${VESKRUN_SOURCE_DIR}/.git)
+    run(git -C ${VESKRUN_SOURCE_DIR} archive --format=tar HEAD COMMAND tar -x -C ${tree})
+else()
+    run(tar -C ${VESKRUN_SOURCE_DIR} --exclude=./build -cf - . COMMAND tar -x -C ${tree})
+endif()
+file(COPY_FILE ${VESKRUN_SPEC} ${tree}/veskrun.spec)
+run(tar -C ${staging} --sort=name --format=gnu --mtime=@${VESKRUN_DIST_EPOCH} --owner=0 --group=0
+        --numeric-owner --mode=u+w,go-w,go+rX -cf - ${VESKRUN_DIST_NAME}
+    COMMAND gzip -9n
+    OUTPUT_FILE ${tarball})
+file(REMOVE_RECURSE ${staging})
+file(SHA256 ${tarball} sum)
+file(WRITE ${tarball}.sha256 "${sum}  ${VESKRUN_DIST_NAME}.tar.gz\n")
+message(STATUS "dist: ${tarball}")

@@ -1,0 +1,43 @@
+# SPDX-License-Identifier: MIT
+# Run by cpack after packing the .debs: makes the source tarball (cmake/scripts/dist.cmake) and
+# has rpmbuild build every level's RPM and its -debuginfo from it, with the spec it carries,
+# as a packager does (`rpmbuild -tb`), into cpack's output directory. rpmbuild works in a
+# scratch top directory of its own. The build time and the file times come from
+# SOURCE_DATE_EPOCH, or else from the release date, and the build host is not named, so that
+# two builds give the same RPMs. The build dependencies are this machine's Debian packages,
+# which rpm's own database does not know: --nodeps.
+include(${CPACK_VESKRUN_PACKAGING_SETTINGS})
+set(top ${CPACK_PACKAGE_DIRECTORY}/_rpmbuild)
+file(REMOVE_RECURSE ${top})
+file(MAKE_DIRECTORY ${top})
+execute_process(COMMAND ${CMAKE_COMMAND} -DSETTINGS=${CPACK_VESKRUN_PACKAGING_SETTINGS} -DOUTPUT_DIR=${top}
+                        -P ${VESKRUN_DIST_SCRIPT}
+                OUTPUT_QUIET RESULT_VARIABLE failed)
+if(failed)
+    message(FATAL_ERROR "the source tarball could not be made")
+endif()
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+    set(epoch $ENV{SOURCE_DATE_EPOCH})
+else()
+    set(epoch ${VESKRUN_DIST_EPOCH})
+endif()
+foreach(level IN LISTS VESKRUN_LEVELS)
+    execute_process(
+        COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${epoch}
+                rpmbuild -tb --quiet --nodeps
+                --define "_topdir ${top}"
+                --define "veskrun_level ${level}"
+                --define "use_source_date_epoch_as_buildtime 1"
+                --define "clamp_mtime_to_source_date_epoch 1"
+                --define "_buildhost veskrun.invalid"
+                ${top}/${VESKRUN_DIST_NAME}.tar.gz
+        OUTPUT_FILE ${top}/rpmbuild-${level}.log ERROR_FILE ${top}/rpmbuild-${level}.log
+        RESULT_VARIABLE failed)
+    if(failed)
+        file(READ ${top}/rpmbuild-${level}.log log)
+        message(FATAL_ERROR "rpmbuild of ${level} failed:\n${log}")
+    endif()
+endforeach()
+file(GLOB rpms ${top}/RPMS/*/*.rpm)
+file(COPY ${rpms} DESTINATION ${CPACK_PACKAGE_DIRECTORY})
+file(REMOVE_RECURSE ${top})
