@@ -21,21 +21,10 @@ set(CPACK_COMPONENTS_ALL ${VESKRUN_LEVELS})
 set(CPACK_COMPONENTS_GROUPING IGNORE)
 set(CPACK_THREADS 1) # reproducible archives
 
-# The packages' architectures, from the target's processor.
-set(deb_architectures x86_64=amd64 aarch64=arm64 armv7l=armhf i686=i386 ppc64le=ppc64el riscv64=riscv64 s390x=s390x)
-set(VESKRUN_DEB_ARCHITECTURE ${VESKRUN_TARGET_PROCESSOR})
-foreach(pair IN LISTS deb_architectures)
-    string(REPLACE "=" ";" pair ${pair})
-    list(GET pair 0 processor)
-    if(processor STREQUAL VESKRUN_TARGET_PROCESSOR)
-        list(GET pair 1 VESKRUN_DEB_ARCHITECTURE)
-    endif()
-endforeach()
-
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${VESKRUN_CONTACT})
 set(CPACK_DEBIAN_PACKAGE_SECTION interpreters)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${VESKRUN_DEB_ARCHITECTURE})
+set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${VESKRUN_DEB_ARCH}) # cmake/architectures.cmake
 if(CMAKE_CROSSCOMPILING)
     # dpkg-shlibdeps looks the target's libraries up among this host's installed packages,
     # which a cross toolchain does not provide as the target's libc6.
@@ -59,7 +48,7 @@ set(CPACK_VESKRUN_DBGSYM_SETTINGS ${VESKRUN_DBGSYM_SETTINGS})
 set(CPACK_RPM_PACKAGE_LICENSE MIT)
 set(CPACK_RPM_PACKAGE_RELEASE 1)
 set(CPACK_RPM_PACKAGE_GROUP "Development/Languages")
-set(CPACK_RPM_PACKAGE_ARCHITECTURE ${VESKRUN_TARGET_PROCESSOR})
+set(CPACK_RPM_PACKAGE_ARCHITECTURE ${VESKRUN_RPM_ARCH})
 set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
 set(CPACK_RPM_COMPONENT_INSTALL ON)
 # No debuginfo RPMs: CPack makes them by rewriting the source paths in the debug information

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <grp.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "e2e.h"
@@ -219,7 +221,12 @@ TEST(outside_signal, during_a_blocked_write_is_not_swallowed)
 
 // A setuid or setgid Veskrun runs in secure-execution mode: it must not let the user who starts
 // it choose, through VESKHOME, the program that gets its privileges. Run as root, each copy is
-// started by another user.
+// started by another user, who must reach whatever it runs: the copy, the caller's home and the
+// stand-in it starts live in a scratch directory open to every user, since the build tree may
+// lie below a directory closed to others (a root's home, a directory made by mktemp -d).
+constexpr uid_t other_user = 65534;
+const std::string as_other_user[] = {"/usr/bin/setpriv", "--reuid=" + std::to_string(other_user),
+                                     "--regid=" + std::to_string(other_user), "--clear-groups"};
 struct privileged_copy {
     const char* name = "";
     mode_t mode = 0755;
@@ -264,6 +271,30 @@ class privileged : public ::testing::TestWithParam<privileged_copy> {
         EXPECT_EQ(chmod(copy.c_str(), GetParam().mode), 0) << std::strerror(errno);
         return copy;
     }
+    // A copy of the stand-in launcher in the scratch directory, which the other user can run.
+    std::string standin_copy()
+    {
+        const std::string copy = dir_.path() + "/standin";
+        if (access(copy.c_str(), X_OK) != 0) {
+            write_file(copy, read_file(paths().standin), 0755);
+        }
+        return copy;
+    }
+    // Whether the row's copy, started by the other user, can run `program`: as that user, or as
+    // root where the copy is setuid, with the group root where it is setgid.
+    bool copy_can_run(const std::string& program) const
+    {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const gid_t group = (GetParam().mode & S_ISGID) != 0 ? 0 : other_user;
+            const uid_t user = (GetParam().mode & S_ISUID) != 0 ? 0 : other_user;
+            const bool as_the_copy = setgroups(0, nullptr) == 0 && setresgid(group, group, group) == 0 &&
+                                     setresuid(user, user, user) == 0;
+            _exit(as_the_copy && access(program.c_str(), X_OK) == 0 ? 0 : 1);
+        }
+        int status = 0;
+        return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
     const std::string& dir() const { return dir_.path(); }
 
   private:
@@ -277,7 +308,8 @@ TEST_P(privileged, run_by_another_user)
 
     // The home need not exist: the trace shows which launcher is tried, then the exec fails.
     const std::string veskhome = "/nonexistent/chosen-by-the-caller";
-    const strings argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", copy, "--verbose", "s"};
+    strings argv(std::begin(as_other_user), std::end(as_other_user));
+    argv.insert(argv.end(), {copy, "--verbose", "s"});
     const run_result r = run_program(argv[0], argv, {"VESKHOME=" + veskhome});
     const std::string launcher = (c.honours_veskhome ? veskhome : DEFAULT_HOME) + std::string("/bin/VESK");
     ASSERT_TRUE(r.exited);
@@ -303,14 +335,22 @@ INSTANTIATE_TEST_SUITE_P(cases, privileged, ::testing::ValuesIn(privileged_copie
 TEST_P(privileged, hands_the_launcher_no_variable_of_the_callers)
 {
     const privileged_copy& c = GetParam();
+    // The test-only builds have their home compiled in: it cannot move out of the build tree.
+    if (!c.honours_veskhome && !copy_can_run(paths().archtest_home + "/bin/VESK")) {
+        GTEST_SKIP() << "the copy, started by user " << other_user << ", cannot reach the built-in home "
+                     << paths().archtest_home << " or its stand-in: a directory above the build tree is "
+                     << "closed to other users";
+    }
     for (const bool names_arch : {true, false}) {
         SCOPED_TRACE(names_arch ? "a build with an architecture name" : "a build without one");
         const std::string copy = copy_of(names_arch ? paths().archtest_veskrun : paths().homed_veskrun);
-        const runtime_home callers_home; // where an ordinary copy finds its launcher
+        const runtime_home callers_home(standin_copy()); // where an ordinary copy finds its launcher
         ASSERT_EQ(chmod(callers_home.path().c_str(), 0755), 0);
         const std::string callers_arch = "/../.." + callers_home.path();
         const std::string report = dir() + "/report";
-        const strings argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", copy, "s"};
+        strings argv(std::begin(as_other_user), std::end(as_other_user));
+        argv.push_back(copy);
+        argv.push_back("s");
         run_options options;
         options.report_path = report;
         const run_result r = run_program(argv[0], argv,
