@@ -1,16 +1,7 @@
 # SPDX-License-Identifier: MIT
-# Cross build for 64-bit Arm Linux with Debian's cross toolchain (g++-aarch64-linux-gnu); the
-# tests run under qemu-user (qemu-user), with the target's libraries from the toolchain.
+# 64-bit Arm (Debian arm64), g++-aarch64-linux-gnu, tested under qemu-aarch64.
 #   cmake --workflow --preset cross-aarch64
-set(CMAKE_SYSTEM_NAME Linux)
+set(VESKRUN_CROSS_TRIPLE aarch64-linux-gnu)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
-set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
-set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
-set(CMAKE_FIND_ROOT_PATH /usr/aarch64-linux-gnu)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-# By its bare name, as a user would write it: whatever runs the emulator looks it up on PATH.
-find_program(VESKRUN_QEMU_AARCH64 qemu-aarch64 REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64;-L;/usr/aarch64-linux-gnu)
+set(VESKRUN_CROSS_QEMU qemu-aarch64)
+include(${CMAKE_CURRENT_LIST_DIR}/cross-linux.cmake)

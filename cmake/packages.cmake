@@ -23,22 +23,11 @@ set(CPACK_COMPONENTS_ALL ${VESKRUN_LEVELS})
 set(CPACK_COMPONENTS_GROUPING IGNORE)
 set(CPACK_THREADS 1) # reproducible archives
 
-# The packages' architectures, from the target's processor.
-set(deb_architectures x86_64=amd64 aarch64=arm64 armv7l=armhf i686=i386 ppc64le=ppc64el riscv64=riscv64 s390x=s390x)
-set(VESKRUN_DEB_ARCHITECTURE ${VESKRUN_TARGET_PROCESSOR})
-foreach(pair IN LISTS deb_architectures)
-    string(REPLACE "=" ";" pair ${pair})
-    list(GET pair 0 processor)
-    if(processor STREQUAL VESKRUN_TARGET_PROCESSOR)
-        list(GET pair 1 VESKRUN_DEB_ARCHITECTURE)
-    endif()
-endforeach()
-
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${VESKRUN_CONTACT})
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${VESKRUN_HOMEPAGE})
 set(CPACK_DEBIAN_PACKAGE_SECTION interpreters)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${VESKRUN_DEB_ARCHITECTURE})
+set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${VESKRUN_DEB_ARCH}) # cmake/architectures.cmake
 if(CMAKE_CROSSCOMPILING)
     # dpkg-shlibdeps looks the target's libraries up among this host's installed packages,
     # which a cross toolchain does not provide as the target's libc6.

@@ -48,10 +48,11 @@ TEST(binary, has_no_static_constructors)
     if (sanitized) {
         GTEST_SKIP() << "the sanitizers add constructors of their own";
     }
-    // One .init_array entry: the C runtime's own frame_dummy.
+    // One .init_array entry, one address wide: the C runtime's own frame_dummy.
+    const unsigned long entry_size = readelf("-h").find("ELF32") != std::string::npos ? 4 : 8;
     const strings sizes = matches(readelf("-S"), R"(\.init_array\s+INIT_ARRAY\s+\w+\s+\w+\s+(\w+))");
     ASSERT_EQ(sizes.size(), 1U);
-    EXPECT_EQ(std::stoul(sizes[0], nullptr, 16), 8U) << "more than one initialiser";
+    EXPECT_EQ(std::stoul(sizes[0], nullptr, 16), entry_size) << "more than one initialiser";
     const std::string symbols = tool_output({paths().nm, paths().veskrun});
     EXPECT_EQ(symbols.find("_GLOBAL__sub_I"), std::string::npos) << "a static constructor";
     EXPECT_EQ(symbols.find("_ZNSt"), std::string::npos) << "a standard library symbol";
@@ -71,18 +72,21 @@ TEST(binary, is_hardened)
     if (sanitized) {
         return; // the sanitizers' prefix data leads main
     }
-    // Control-flow protection: on x86-64 (-fcf-protection) every function starts with an
+    // Control-flow protection: on x86 (-fcf-protection) every function starts with an
     // indirect-branch landing pad; on aarch64 (-mbranch-protection=standard) with a return
     // address signature or a branch target mark. Debian's C runtime objects carry no property
-    // note for either, so the instruction is what can be checked.
+    // note for either, so the instruction is what can be checked. The compiler offers no such
+    // protection on the other targets.
+    const std::string processor = VESKRUN_TEST_PROCESSOR;
+    const std::string landing = processor == "x86_64"                       ? "endbr64"
+                                : std::regex_match(processor, std::regex("i.86")) ? "endbr32"
+                                : processor == "aarch64"                     ? "(paciasp|bti)"
+                                                                             : "";
+    if (landing.empty()) {
+        return;
+    }
     const std::string code =
         tool_output({paths().objdump, "-d", "--no-show-raw-insn", "--disassemble=main", paths().veskrun});
-    const std::string landing = VESKRUN_TEST_PROCESSOR == std::string("x86_64") ? "endbr64"
-                                : VESKRUN_TEST_PROCESSOR == std::string("aarch64") ? "(paciasp|bti)"
-                                                                                   : "";
-    if (landing.empty()) {
-        GTEST_SKIP() << "no control-flow protection is checked on " << VESKRUN_TEST_PROCESSOR;
-    }
     EXPECT_TRUE(std::regex_search(code, std::regex(R"(<main>:\s*\n\s*\w+:\s*)" + landing))) << code;
 }
 

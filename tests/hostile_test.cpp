@@ -4,9 +4,12 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "e2e.h"
@@ -219,7 +222,12 @@ TEST(outside_signal, during_a_blocked_write_is_not_swallowed)
 
 // A setuid or setgid Veskrun runs in secure-execution mode: it must not let the user who starts
 // it choose, through VESKHOME, the program that gets its privileges. Run as root, each copy is
-// started by another user.
+// started by another user, who must reach whatever it runs: the copy, the caller's home and the
+// stand-in it starts live in a scratch directory open to every user, since the build tree may
+// lie below a directory closed to others (a root's home, a directory made by mktemp -d).
+constexpr uid_t other_user = 65534;
+const std::string as_other_user[] = {"/usr/bin/setpriv", "--reuid=" + std::to_string(other_user),
+                                     "--regid=" + std::to_string(other_user), "--clear-groups"};
 struct privileged_copy {
     const char* name = "";
     mode_t mode = 0755;
@@ -264,6 +272,47 @@ class privileged : public ::testing::TestWithParam<privileged_copy> {
         EXPECT_EQ(chmod(copy.c_str(), GetParam().mode), 0) << std::strerror(errno);
         return copy;
     }
+    // A copy of the stand-in launcher in the scratch directory, which the other user can run.
+    std::string standin_copy()
+    {
+        const std::string copy = dir_.path() + "/standin";
+        if (access(copy.c_str(), X_OK) != 0) {
+            write_file(copy, read_file(paths().standin), 0755);
+        }
+        return copy;
+    }
+    // The first directory on the way to `path` that the row's copy, started by the other user,
+    // cannot search (as that user, or as root where the copy is setuid, with the group root
+    // where it is setgid); empty when there is none.
+    std::string closed_on_the_way(const std::string& path) const
+    {
+        std::vector<std::size_t> ends; // where each directory on the way ends in `path`
+        for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
+             slash = path.find('/', slash + 1)) {
+            ends.push_back(slash);
+        }
+        ends.push_back(path.size());
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const gid_t group = (GetParam().mode & S_ISGID) != 0 ? 0 : other_user;
+            const uid_t user = (GetParam().mode & S_ISUID) != 0 ? 0 : other_user;
+            if (setgroups(0, nullptr) != 0 || setresgid(group, group, group) != 0 ||
+                setresuid(user, user, user) != 0) {
+                _exit(255);
+            }
+            for (std::size_t n = 0; n < ends.size() && n < 254; ++n) {
+                if (access(path.substr(0, ends[n]).c_str(), X_OK) != 0) {
+                    _exit(static_cast<int>(n));
+                }
+            }
+            _exit(254);
+        }
+        int status = 0;
+        const bool probed = pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status);
+        EXPECT_TRUE(probed && WEXITSTATUS(status) != 255) << "cannot take the other user's identity";
+        const auto n = static_cast<std::size_t>(WEXITSTATUS(status));
+        return n < ends.size() ? path.substr(0, ends[n]) : "";
+    }
     const std::string& dir() const { return dir_.path(); }
 
   private:
@@ -277,7 +326,8 @@ TEST_P(privileged, run_by_another_user)
 
     // The home need not exist: the trace shows which launcher is tried, then the exec fails.
     const std::string veskhome = "/nonexistent/chosen-by-the-caller";
-    const strings argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", copy, "--verbose", "s"};
+    strings argv(std::begin(as_other_user), std::end(as_other_user));
+    argv.insert(argv.end(), {copy, "--verbose", "s"});
     const run_result r = run_program(argv[0], argv, {"VESKHOME=" + veskhome});
     const std::string launcher = (c.honours_veskhome ? veskhome : DEFAULT_HOME) + std::string("/bin/VESK");
     ASSERT_TRUE(r.exited);
@@ -303,20 +353,53 @@ INSTANTIATE_TEST_SUITE_P(cases, privileged, ::testing::ValuesIn(privileged_copie
 TEST_P(privileged, hands_the_launcher_no_variable_of_the_callers)
 {
     const privileged_copy& c = GetParam();
+    // The test-only builds have their home compiled in, in the build tree. Where a directory on
+    // the way there is closed to the other user, the copy runs in a mount namespace of its own,
+    // in which a scratch tree open to every user covers that directory and holds a copy of the
+    // stand-in at the built-in home's path.
+    strings opening; // what starts setpriv in that namespace
+    const scratch_dir cover;
+    const std::string closed = c.honours_veskhome ? "" : closed_on_the_way(paths().archtest_home + "/bin");
+    if (!closed.empty()) {
+        if (dir().starts_with(closed + "/")) {
+            GTEST_SKIP() << "the scratch directory " << dir() << " lies below " << closed
+                         << ", which is closed to user " << other_user;
+        }
+        if (run_program("/usr/bin/unshare", {"unshare", "--mount", "/bin/true"}, {}).status != 0) {
+            GTEST_SKIP() << "user " << other_user << " cannot reach the built-in home "
+                         << paths().archtest_home << " (" << closed << " is closed to others), and no "
+                         << "mount namespace can be had to open the way (unshare, Debian util-linux)";
+        }
+        const std::string bin = cover.path() + paths().archtest_home.substr(closed.size()) + "/bin";
+        std::filesystem::create_directories(bin);
+        for (std::filesystem::path d = bin; d.string().size() >= cover.path().size(); d = d.parent_path()) {
+            ASSERT_EQ(chmod(d.c_str(), 0755), 0) << d;
+        }
+        write_file(bin + "/VESK", read_file(paths().standin), 0755);
+        // The shell adds variables of its own and reorders the rest, so env(1) sets the caller's
+        // environment afresh, in its order, after it.
+        opening = {"/usr/bin/unshare", "--mount",   "--propagation", "private",
+                   "/bin/sh",           "-c",        R"(mount --bind "$0" "$1" && shift && exec "$@")",
+                   cover.path(),        closed,      "/usr/bin/env",  "-i"};
+    }
     for (const bool names_arch : {true, false}) {
         SCOPED_TRACE(names_arch ? "a build with an architecture name" : "a build without one");
         const std::string copy = copy_of(names_arch ? paths().archtest_veskrun : paths().homed_veskrun);
-        const runtime_home callers_home; // where an ordinary copy finds its launcher
+        const runtime_home callers_home(standin_copy()); // where an ordinary copy finds its launcher
         ASSERT_EQ(chmod(callers_home.path().c_str(), 0755), 0);
         const std::string callers_arch = "/../.." + callers_home.path();
         const std::string report = dir() + "/report";
-        const strings argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", copy, "s"};
+        const strings env = {"VESKHOME=" + callers_home.path(), "VESK_ARCH=" + callers_arch,
+                             "STANDIN_REPORT=" + report};
+        strings argv = opening;
+        if (!opening.empty()) {
+            argv.insert(argv.end(), env.begin(), env.end());
+        }
+        argv.insert(argv.end(), std::begin(as_other_user), std::end(as_other_user));
+        argv.insert(argv.end(), {copy, "s"});
         run_options options;
         options.report_path = report;
-        const run_result r = run_program(argv[0], argv,
-                                         {"VESKHOME=" + callers_home.path(), "VESK_ARCH=" + callers_arch,
-                                          "STANDIN_REPORT=" + report},
-                                         options);
+        const run_result r = run_program(argv[0], argv, env, options);
         ASSERT_TRUE(r.exited);
         EXPECT_EQ(r.status, 0) << r.err;
         ASSERT_TRUE(r.launched.has_value()) << r.err;

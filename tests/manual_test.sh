@@ -11,7 +11,8 @@
 # Usage: manual_test.sh PAGE VESKRUN
 # Environment: MANDOC, GROFF (each optional), VESKRUN_EMULATOR, VESKRUN_FAULT_LIBRARY (the
 # allocation-failure interposer, for "malloc failure"; empty for a build it cannot enter),
-# VESKRUN_QEMU_X86_64 and VESKRUN_LEVEL (for the processor-level refusal), and the build's
+# VESKRUN_QEMU_X86_64, VESKRUN_TARGET_PROCESSOR and VESKRUN_LEVEL_FEATURES (for the
+# processor-level refusal: what the level needs beyond the target's baseline), and the build's
 # limits VESKRUN_LAUNCHER_PATH_MAX and VESKRUN_PACKAGE_OPTION_MAX.
 set -eu
 page=$1 veskrun=$2

@@ -9,7 +9,8 @@
 # Usage: package_test.sh BUILD_DIR
 # Environment: VESKRUN_EMULATOR (how to run the build's programs), and the build's release:
 #   VESKRUN_VERSION, VESKRUN_RELEASE_DATE (YYYY-MM-DD), VESKRUN_RELEASE_RFC2822, VESKRUN_RELEASE_RPM,
-#   and the packager's settings VESKRUN_CONTACT and VESKRUN_HOMEPAGE
+#   and the packager's settings VESKRUN_CONTACT and VESKRUN_HOMEPAGE,
+#   the target's architecture as each format names it: VESKRUN_DEB_ARCH, VESKRUN_RPM_ARCH
 set -eu
 build=$1
 version=$VESKRUN_VERSION
@@ -131,6 +132,7 @@ while read -r level package features; do
     deb=$(ls "$scratch"/out/${package}_*.deb)
     field() { dpkg-deb -f "$deb" "$1"; }
     [ "$(field Version)" = "$version" ] || fail "$package.deb: version $(field Version)"
+    [ "$(field Architecture)" = "$VESKRUN_DEB_ARCH" ] || fail "$package.deb: architecture $(field Architecture)"
     case $(field Depends) in *libc6*) ;; *) fail "$package.deb: dependencies not worked out: '$(field Depends)'" ;; esac
     for other in $others; do
         case $(field Conflicts) in *"$other"*) ;; *) fail "$package.deb: does not conflict with $other" ;; esac
@@ -175,6 +177,8 @@ while read -r level package features; do
         fail "$package.rpm: LICENSE is not marked %license"
     [ "$(rpmq --qf '%{LICENSE}')" = MIT ] || fail "$package.rpm: licence is not MIT"
     [ "$(rpmq --qf '%{VERSION}')" = "$version" ] || fail "$package.rpm: version $(rpmq --qf '%{VERSION}')"
+    [ "$(rpmq --qf '%{ARCH}')" = "$VESKRUN_RPM_ARCH" ] || fail "$package.rpm: architecture $(rpmq --qf '%{ARCH}')"
+    case $rpm in *".$VESKRUN_RPM_ARCH.rpm") ;; *) fail "$rpm: not named for the architecture $VESKRUN_RPM_ARCH" ;; esac
     for other in $others; do
         rpmq --conflicts | grep -qx "$other" || fail "$package.rpm: does not conflict with $other"
     done
