@@ -186,7 +186,7 @@ void check_case(const e2e_case& c)
 
 std::string exec_error(int error)
 {
-    return std::string("Veskrun execution error: ") + std::strerror(error) + "\n";
+    return "Veskrun execution error: " + error_text(error) + "\n";
 }
 
 TEST_P(e2e, runs_as_the_row_says)

@@ -97,6 +97,7 @@ struct test_paths {
     std::string standin;          // VESKRUN_STANDIN: the stand-in launcher, for this host
     std::string signal_launcher;  // VESKRUN_SIGNAL_LAUNCHER: a launcher that reports signal state
     std::string fault_library;    // VESKRUN_FAULT_LIBRARY: the allocation-failure interposer
+    std::string error_text;       // VESKRUN_ERROR_TEXT: prints the target C library's error texts
     std::string build_dir;        // VESKRUN_BUILD_DIR
     strings emulator;             // VESKRUN_EMULATOR: runs target programs, words split at blanks
     std::string qemu_x86_64;      // VESKRUN_QEMU_X86_64: for the processor models, if found
@@ -107,6 +108,10 @@ struct test_paths {
 const test_paths& paths();
 // Reads the paths; on a missing one, says which on standard error and returns false.
 bool settle_paths();
+
+// The target C library's text for an error number (strerror's, as Veskrun prints it), which
+// need not be the test program's own C library.
+std::string error_text(int error);
 
 void write_file(const std::string& path, const std::string& text, unsigned mode = 0644);
 std::string read_file(const std::string& path);

@@ -86,6 +86,7 @@ bool settle_paths()
     p.standin = value("VESKRUN_STANDIN");
     p.signal_launcher = value("VESKRUN_SIGNAL_LAUNCHER");
     p.fault_library = value("VESKRUN_FAULT_LIBRARY");
+    p.error_text = value("VESKRUN_ERROR_TEXT");
     p.build_dir = value("VESKRUN_BUILD_DIR");
     p.emulator = words_of(value("VESKRUN_EMULATOR"));
     p.qemu_x86_64 = value("VESKRUN_QEMU_X86_64");
@@ -102,6 +103,7 @@ bool settle_paths()
         {"VESKRUN_STANDIN", &p.standin},
         {"VESKRUN_SIGNAL_LAUNCHER", &p.signal_launcher},
         {"VESKRUN_FAULT_LIBRARY", &p.fault_library},
+        {"VESKRUN_ERROR_TEXT", &p.error_text},
         {"VESKRUN_BUILD_DIR", &p.build_dir},
     };
     for (const auto& [name, path] : required) {
