@@ -3,17 +3,23 @@
 # and one linkage. Needs cmake/flags.cmake, cmake/levels.cmake and the veskrun_program target
 # (src/CMakeLists.txt).
 
-# Whether the linker writes the level into the ELF notes that the loader checks (GNU ld does;
-# lld 14 leaves the mark out, and a linker that does not know the keyword only warns). Where it
-# does not, the dynamic builds check the level themselves, as the static ones do.
+# Whether the loader refuses a processor below the level a dynamic build needs: the linker must
+# write the level into the ELF notes (GNU ld does; lld 14 leaves the mark out, and a linker that
+# does not know the keyword only warns), and the target's loader must enforce it (glibc's does
+# from 2.33; musl's ignores it). Where either fails, the dynamic builds check the level
+# themselves, as the static ones do.
 function(veskrun_check_level_mark)
-    if(DEFINED CACHE{VESKRUN_LINKER_MARKS_LEVEL} OR NOT VESKRUN_X86_64)
+    if(DEFINED CACHE{VESKRUN_LOADER_CHECKS_LEVEL} OR NOT VESKRUN_X86_64)
         return()
     endif()
     set(dir ${PROJECT_BINARY_DIR}/CMakeFiles/level-mark)
     file(WRITE ${dir}/mark.c "int main(void) { return 0; }\n")
-    try_compile(linked ${dir}/build SOURCES ${dir}/mark.c
-                LINK_OPTIONS -pie -Wl,-z,x86-64-v2 COPY_FILE ${dir}/mark OUTPUT_VARIABLE log)
+    set(libc_options "")
+    if(VESKRUN_MUSL)
+        set(libc_options -specs=${VESKRUN_MUSL_GCC_SPECS})
+    endif()
+    try_compile(linked ${dir}/build SOURCES ${dir}/mark.c COMPILE_DEFINITIONS ${libc_options}
+                LINK_OPTIONS ${libc_options} -pie -Wl,-z,x86-64-v2 COPY_FILE ${dir}/mark OUTPUT_VARIABLE log)
     set(marks OFF)
     if(linked)
         execute_process(COMMAND ${CMAKE_READELF} -n ${dir}/mark OUTPUT_VARIABLE notes ERROR_QUIET)
@@ -21,12 +27,25 @@ function(veskrun_check_level_mark)
             set(marks ON)
         endif()
     endif()
-    if(marks)
-        message(STATUS "The linker marks the processor level for the loader")
+    file(WRITE ${dir}/loader.c "#include <limits.h>
+#if !defined(__GLIBC__) || !__GLIBC_PREREQ(2, 33)
+#error the C library's loader does not check the processor level
+#endif
+int main(void) { return 0; }
+")
+    try_compile(enforces ${dir}/build-loader SOURCES ${dir}/loader.c COMPILE_DEFINITIONS ${libc_options}
+                LINK_OPTIONS ${libc_options} OUTPUT_VARIABLE log)
+    if(marks AND enforces)
+        message(STATUS "The linker marks the processor level, and the loader refuses a processor below it")
+        set(checks ON)
+    elseif(marks)
+        message(STATUS "The linker marks the processor level, but the C library's loader ignores the mark: the dynamic builds check it themselves")
+        set(checks OFF)
     else()
         message(STATUS "The linker does not mark the processor level: the dynamic builds check it themselves")
+        set(checks OFF)
     endif()
-    set(VESKRUN_LINKER_MARKS_LEVEL ${marks} CACHE INTERNAL "The linker writes the x86 ISA level note")
+    set(VESKRUN_LOADER_CHECKS_LEVEL ${checks} CACHE INTERNAL "The linker writes the x86 ISA level note and the loader enforces it")
 endfunction()
 veskrun_check_level_mark()
 
@@ -54,13 +73,14 @@ function(add_veskrun target)
     target_include_directories(${target} PRIVATE ${arg_CONFIG_DIR})
     target_link_libraries(${target} PRIVATE veskrun_program veskrun_warnings veskrun_lean veskrun_hardening
                                             veskrun_${arg_LINKAGE})
+    veskrun_use_target_libc(${target})
     veskrun_level_flag(${arg_LEVEL} flag)
     if(flag)
         target_compile_options(${target} PRIVATE -march=${flag})
     endif()
     veskrun_level_above_baseline(${arg_LEVEL} above)
     if(above)
-        if(arg_LINKAGE STREQUAL "dynamic" AND VESKRUN_LINKER_MARKS_LEVEL)
+        if(arg_LINKAGE STREQUAL "dynamic" AND VESKRUN_LOADER_CHECKS_LEVEL)
             # The ELF note the loader checks.
             target_link_options(${target} PRIVATE -Wl,-z,${arg_LEVEL})
         else()

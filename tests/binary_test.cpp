@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
 // What the shipped executable is made of: libc as its only run-time dependency, no static
-// constructors, and the hardening distributions build with, as far as the ELF file shows it.
+// constructors, and the hardening distributions build with, as far as the ELF file shows it;
+// and a static build that needs nothing at all.
 #include <regex>
 #include <sstream>
 
 #include "e2e.h"
 
 namespace {
+
+// The soname of the target's C library, the one library a dynamic Veskrun needs.
+const std::string libc_soname = VESKRUN_TEST_C_LIBRARY == std::string("musl") ? "libc.so" : "libc.so.6";
 
 std::string tool_output(const strings& argv)
 {
@@ -16,9 +20,9 @@ std::string tool_output(const strings& argv)
     return r.out;
 }
 
-std::string readelf(const std::string& option)
+std::string readelf(const std::string& option, const std::string& binary = paths().veskrun)
 {
-    return tool_output({paths().readelf, "-W", option, paths().veskrun});
+    return tool_output({paths().readelf, "-W", option, binary});
 }
 
 strings matches(const std::string& text, const std::string& pattern)
@@ -40,7 +44,31 @@ TEST(binary, needs_libc_alone)
     // On some targets (aarch64: the stack protector's guard) the C library's own loader is
     // needed by name too; it is part of the C library.
     std::erase_if(needed, [](const std::string& name) { return std::regex_match(name, std::regex(R"(ld-linux[-\w]*\.so\.\d)")); });
-    EXPECT_EQ(needed, static_build ? strings{} : strings{"libc.so.6"});
+    EXPECT_EQ(needed, static_build ? strings{} : strings{libc_soname});
+    // Nothing of the C++ run-time, whose symbols are all mangled: a libc has none.
+    const strings imported = matches(tool_output({paths().nm, "-D", "--undefined-only", paths().veskrun}),
+                                     R"(\bU (\S+))");
+    for (const std::string& symbol : imported) {
+        EXPECT_NE(symbol.rfind("_Z", 0), 0U) << "imports the C++ run-time's " << symbol;
+    }
+}
+
+// The static build, shipped or beside the dynamic one, is a static PIE: no interpreter, nothing
+// to load, and it starts so.
+TEST(binary, static_build_needs_nothing)
+{
+    const std::string binary = static_build ? paths().veskrun : paths().other_linkage;
+    if (binary.empty()) {
+        GTEST_SKIP() << "no static build here";
+    }
+    EXPECT_NE(readelf("-h", binary).find("DYN (Position-Independent Executable file)"), std::string::npos)
+        << "not PIE";
+    EXPECT_EQ(readelf("-l", binary).find("INTERP"), std::string::npos) << "names an interpreter";
+    EXPECT_EQ(readelf("-d", binary).find("(NEEDED)"), std::string::npos) << "needs a shared library";
+    EXPECT_NE(tool_output({on_path("file"), "-b", binary}).find("static-pie linked"), std::string::npos);
+    const run_result r = run_target(binary, {"Veskrun", "--version"}, {});
+    ASSERT_TRUE(r.exited) << "killed by signal " << r.signal;
+    EXPECT_EQ(r.status, 0) << r.err;
 }
 
 TEST(binary, has_no_static_constructors)

@@ -62,10 +62,6 @@ const std::vector<e2e_case> launch_cases = {
     {.name = "long_home_with_version", .args = {"--version"}, .home = home_one_past_the_limit, .status = 1,
      .err = expected::long_home},
     {.name = "long_home_with_no_arguments", .home = home_one_past_the_limit, .status = 1, .out = expected::usage},
-    // Exactly at the limit the path is taken and the exec tried; the kernel itself refuses a
-    // path that long, which is reported like any failed exec.
-    {.name = "launcher_path_at_the_limit_is_tried", .args = {"--verbose", "s"}, .home = home_at_the_limit,
-     .status = 255, .err = trace_of({"--file=s"}) + exec_error(ENAMETOOLONG)},
 };
 
 INSTANTIATE_TEST_SUITE_P(launch, e2e, ::testing::ValuesIn(launch_cases), case_name());
@@ -79,6 +75,15 @@ TEST(launch, empty_argument_vector_prints_usage)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, expected::usage);
     EXPECT_EQ(r.err, "");
+}
+
+// Exactly at the limit the path is taken and the exec tried; the kernel itself refuses a path
+// that long, which is reported like any failed exec. (Not a row of the table: the system's text
+// comes from the target's C library, asked once the test runs.)
+TEST(launch, launcher_path_at_the_limit_is_tried)
+{
+    check_case({.name = "launcher_path_at_the_limit_is_tried", .args = {"--verbose", "s"},
+                .home = home_at_the_limit, .status = 255, .err = trace_of({"--file=s"}) + exec_error(ENAMETOOLONG)});
 }
 
 // The shipped default home, which this machine has no runtime under.

@@ -24,13 +24,74 @@
 
 #include "output.h"
 
+#ifdef __GLIBC__
+// glibc's allocator under names of its own, which allocate nothing on the way.
 extern "C" {
 void* __libc_malloc(std::size_t size);
 void* __libc_calloc(std::size_t count, std::size_t size);
 void* __libc_realloc(void* old, std::size_t size);
 }
+#else
+// Other C libraries (musl) keep such names to themselves: the allocator is the next definition
+// after this library's, which dlsym finds without allocating.
+#include <dlfcn.h>
+#endif
 
 namespace {
+
+#ifdef __GLIBC__
+void* next_malloc(std::size_t size)
+{
+    return __libc_malloc(size);
+}
+void* next_calloc(std::size_t count, std::size_t size)
+{
+    return __libc_calloc(count, size);
+}
+void* next_realloc(void* old, std::size_t size)
+{
+    return __libc_realloc(old, size);
+}
+#else
+template <typename function> function* next_definition(function*& cached, const char* name)
+{
+    if (cached == nullptr) {
+        cached = reinterpret_cast<function*>(dlsym(RTLD_NEXT, name));
+    }
+    return cached;
+}
+using malloc_type = void*(std::size_t);
+using calloc_type = void*(std::size_t, std::size_t);
+using realloc_type = void*(void*, std::size_t);
+malloc_type* real_malloc = nullptr;
+calloc_type* real_calloc = nullptr;
+realloc_type* real_realloc = nullptr;
+void* next_malloc(std::size_t size)
+{
+    return next_definition(real_malloc, "malloc")(size);
+}
+void* next_calloc(std::size_t count, std::size_t size)
+{
+    return next_definition(real_calloc, "calloc")(count, size);
+}
+void* next_realloc(void* old, std::size_t size)
+{
+    return next_definition(real_realloc, "realloc")(old, size);
+}
+#endif
+
+// musl's calloc allocates with malloc, which is this library's again: an allocation already
+// under way is not another one.
+bool in_allocator = false;
+
+template <typename call> void* allocate(call&& next)
+{
+    const bool outer = in_allocator;
+    in_allocator = true;
+    void* const got = next();
+    in_allocator = outer;
+    return got;
+}
 
 enum class mode { unknown, inactive, active };
 mode current = mode::unknown;
@@ -118,7 +179,7 @@ void log_call(const char* what, std::size_t size, bool failed, bool own)
 // True when this allocation, asked for from `caller`, is to fail.
 bool inject(const char* what, std::size_t size, const void* caller)
 {
-    if (!active()) {
+    if (in_allocator || !active()) {
         return false;
     }
     const bool failed = fail_from != 0 && ++calls >= fail_from;
@@ -136,15 +197,19 @@ bool inject(const char* what, std::size_t size, const void* caller)
 
 extern "C" void* malloc(std::size_t size)
 {
-    return inject("malloc", size, __builtin_return_address(0)) ? nullptr : __libc_malloc(size);
+    return inject("malloc", size, __builtin_return_address(0)) ? nullptr
+                                                                : allocate([&] { return next_malloc(size); });
 }
 
 extern "C" void* calloc(std::size_t count, std::size_t size)
 {
-    return inject("calloc", count * size, __builtin_return_address(0)) ? nullptr : __libc_calloc(count, size);
+    return inject("calloc", count * size, __builtin_return_address(0))
+               ? nullptr
+               : allocate([&] { return next_calloc(count, size); });
 }
 
 extern "C" void* realloc(void* old, std::size_t size)
 {
-    return inject("realloc", size, __builtin_return_address(0)) ? nullptr : __libc_realloc(old, size);
+    return inject("realloc", size, __builtin_return_address(0)) ? nullptr
+                                                                 : allocate([&] { return next_realloc(old, size); });
 }

@@ -186,7 +186,7 @@ void check_case(const e2e_case& c)
 
 std::string exec_error(int error)
 {
-    return expected::exec_error_prefix + std::strerror(error) + "\n";
+    return expected::exec_error_prefix + error_text(error) + "\n";
 }
 
 TEST_P(e2e, runs_as_the_row_says)

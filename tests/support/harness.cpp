@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <map>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/resource.h>
@@ -254,6 +255,20 @@ void write_file(const std::string& path, const std::string& text, unsigned mode)
     }
     close(fd);
     chmod(path.c_str(), mode);
+}
+
+std::string error_text(int error)
+{
+    static std::map<int, std::string> known;
+    if (const auto it = known.find(error); it != known.end()) {
+        return it->second;
+    }
+    const run_result r = run_target(paths().error_text, {"error-text", std::to_string(error)}, {});
+    if (!r.exited || r.status != 0 || r.out.empty() || r.out.back() != '\n') {
+        throw std::runtime_error(paths().error_text + " gave no text for error " + std::to_string(error) + ": " +
+                                 r.err);
+    }
+    return known[error] = r.out.substr(0, r.out.size() - 1);
 }
 
 std::optional<launch_report> read_report(const std::string& path)

@@ -90,6 +90,10 @@ const test_paths& paths();
 // Reads the paths; on a missing one, says which on standard error and returns false.
 bool settle_paths();
 
+// The target C library's text for an error number (strerror's, as Veskrun prints it), which
+// need not be the test program's own C library.
+std::string error_text(int error);
+
 void write_file(const std::string& path, const std::string& text, unsigned mode = 0644);
 std::string read_file(const std::string& path);
 

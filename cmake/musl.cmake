@@ -1,0 +1,110 @@
+# SPDX-License-Identifier: MIT
+# VESKRUN_MUSL: what the target runs (Veskrun, the stand-in launcher, the allocation-failure
+# interposer) is compiled with the host's g++ against musl's headers and linked against musl's
+# libc (Debian: musl-dev), while the test programs and GoogleTest stay the host's, which run
+# beside them natively. The host compiler is pointed at musl by a specs file written here from
+# the one musl-gcc uses, with three changes: C++ gets libstdc++'s headers (in front of musl's,
+# since they #include_next the C headers) and a __GLIBC_PREREQ that libstdc++'s configuration
+# header asks for; -static-pie links a static PIE (rcrt1.o and no interpreter), which musl-gcc's
+# specs link as a dynamic one; and the link keeps gcc's own settings (build ID, as-needed). The
+# targets link with the C driver, so that nothing of libstdc++ can be linked in: libc alone.
+#
+# veskrun_use_target_libc(<target>...) puts targets on the target's C library (nothing to do
+# unless VESKRUN_MUSL). Sets VESKRUN_TARGET_LIBC: glibc or musl.
+
+option(VESKRUN_MUSL "Build what the target runs against musl (x86-64; Debian: musl-tools), the tests with the host's compiler" OFF)
+
+if(NOT VESKRUN_MUSL)
+    set(VESKRUN_TARGET_LIBC glibc)
+    function(veskrun_use_target_libc)
+    endfunction()
+    return()
+endif()
+
+if(NOT VESKRUN_X86_64 OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR CMAKE_CROSSCOMPILING)
+    message(FATAL_ERROR "VESKRUN_MUSL needs the host's g++ on x86-64")
+endif()
+if(VESKRUN_SANITIZE)
+    message(FATAL_ERROR "VESKRUN_MUSL and VESKRUN_SANITIZE cannot be combined: the sanitizers' run-time is glibc's")
+endif()
+set(VESKRUN_TARGET_LIBC musl)
+
+# Where musl is, as musl-gcc's own specs say.
+find_file(VESKRUN_MUSL_SPECS musl-gcc.specs
+    PATHS /usr/lib/x86_64-linux-musl /usr/lib/musl/lib /usr/local/musl/lib NO_DEFAULT_PATH
+    DOC "musl-gcc's specs file, which says where musl's headers, C runtime objects and loader are")
+if(NOT VESKRUN_MUSL_SPECS)
+    message(FATAL_ERROR "VESKRUN_MUSL: musl-gcc.specs not found (Debian: musl-tools), or set VESKRUN_MUSL_SPECS")
+endif()
+file(READ ${VESKRUN_MUSL_SPECS} musl_specs)
+string(REGEX MATCH "-isystem ([^ \n]+)" _ "${musl_specs}")
+set(musl_include ${CMAKE_MATCH_1})
+string(REGEX MATCH "([^ \n]+)/Scrt1\\.o" _ "${musl_specs}")
+set(musl_lib ${CMAKE_MATCH_1})
+string(REGEX MATCH "-dynamic-linker ([^ \n]+)" _ "${musl_specs}")
+set(musl_loader ${CMAKE_MATCH_1})
+foreach(part musl_include musl_lib musl_loader)
+    if("${${part}}" STREQUAL "")
+        message(FATAL_ERROR "VESKRUN_MUSL: ${VESKRUN_MUSL_SPECS} does not say where musl is (${part})")
+    endif()
+endforeach()
+foreach(object rcrt1.o Scrt1.o crti.o crtn.o libc.a libc.so)
+    if(NOT EXISTS ${musl_lib}/${object})
+        message(FATAL_ERROR "VESKRUN_MUSL: ${musl_lib}/${object} is missing")
+    endif()
+endforeach()
+
+# libstdc++'s own header directories among the compiler's (the C ones are glibc's, left out).
+set(cxx_includes "")
+foreach(dir IN LISTS CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES)
+    if(dir MATCHES "/c\\+\\+/")
+        string(APPEND cxx_includes " -isystem ${dir}")
+    endif()
+endforeach()
+if(cxx_includes STREQUAL "")
+    message(FATAL_ERROR "VESKRUN_MUSL: the compiler names no libstdc++ header directory")
+endif()
+
+# "include%s" and ".%s" are the compiler's own directories (stddef.h, cpuid.h; crtbeginS.o,
+# libgcc.a). The cc1 options reach the C++ compiler too, ahead of its own; so the C headers come
+# after every -isystem directory, where libstdc++'s #include_next finds them. os_defines.h, which every libstdc++ header includes, tests __GLIBC_PREREQ in #if;
+# musl has no glibc version, so it is 0 to every question.
+set(start "%{shared:;static:${musl_lib}/crt1.o;static-pie:${musl_lib}/rcrt1.o;!no-pie:${musl_lib}/Scrt1.o;:${musl_lib}/crt1.o}")
+set(VESKRUN_MUSL_GCC_SPECS ${PROJECT_BINARY_DIR}/musl/veskrun-musl.specs)
+file(WRITE ${VESKRUN_MUSL_GCC_SPECS} "\
+*cc1:
+%(cc1_cpu) -nostdinc -idirafter ${musl_include} -idirafter include%s
+
+*cc1plus:
+-D__GLIBC_PREREQ(major,minor)=0${cxx_includes}
+
+*link_libgcc:
+-L${musl_lib} -L .%s
+
+*libgcc:
+libgcc.a%s %:if-exists(libgcc_eh.a%s)
+
+*startfile:
+${start} ${musl_lib}/crti.o %{static:crtbeginT.o%s;shared|static-pie|!no-pie:crtbeginS.o%s;:crtbegin.o%s}
+
+*endfile:
+%{static:crtend.o%s;shared|static-pie|!no-pie:crtendS.o%s;:crtend.o%s} ${musl_lib}/crtn.o
+
+*link:
+%{!r:--build-id} --eh-frame-hdr -m elf_x86_64 --hash-style=gnu --as-needed -nostdlib %{shared:-shared} \
+%{!shared:%{static:-static;static-pie:-static -pie --no-dynamic-linker -z text;:-dynamic-linker ${musl_loader} %{rdynamic:-export-dynamic}}}
+
+")
+message(STATUS "The target's programs are built against musl (${musl_lib}, loader ${musl_loader})")
+
+# A target of C++ sources linked by the C driver would still be handed the C++ run-time (CMake
+# adds the C++ compiler's implicit libraries); leave libstdc++ out, which is the host's.
+list(REMOVE_ITEM CMAKE_CXX_IMPLICIT_LINK_LIBRARIES stdc++ m)
+
+function(veskrun_use_target_libc)
+    foreach(target IN LISTS ARGN)
+        target_compile_options(${target} PRIVATE -specs=${VESKRUN_MUSL_GCC_SPECS})
+        target_link_options(${target} PRIVATE -specs=${VESKRUN_MUSL_GCC_SPECS})
+        set_target_properties(${target} PROPERTIES LINKER_LANGUAGE C)
+    endforeach()
+endfunction()
