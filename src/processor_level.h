@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // A processor below the level Veskrun was compiled for must be refused, not met with an illegal
 // instruction. A dynamic build linked by a linker that marks the level in its ELF notes is
-// refused by the loader ("CPU ISA level is lower than required", status 127) before any of its
-// code runs. A static build has no loader, and some linkers leave the mark out, so those builds
-// make the same check themselves, first thing, from code compiled for the baseline.
+// refused by glibc's loader ("CPU ISA level is lower than required", status 127) before any of
+// its code runs. A static build has no loader, some linkers leave the mark out, and some loaders
+// (musl's) ignore it, so those builds make the same check themselves, first thing, from code
+// compiled for the baseline.
 #pragma once
 
 #ifdef VESKRUN_CHECKS_LEVEL

@@ -46,8 +46,8 @@ TEST(binary, needs_libc_alone)
     std::erase_if(needed, [](const std::string& name) { return std::regex_match(name, std::regex(R"(ld-linux[-\w]*\.so\.\d)")); });
     EXPECT_EQ(needed, static_build ? strings{} : strings{libc_soname});
     // Nothing of the C++ run-time, whose symbols are all mangled: a libc has none.
-    const strings imported = matches(tool_output({paths().nm, "-D", "--undefined-only", paths().veskrun}),
-                                     R"(\bU (\S+))");
+    const strings imported =
+        matches(tool_output({paths().nm, "-D", "--undefined-only", paths().veskrun}), R"(\bU (\S+))");
     for (const std::string& symbol : imported) {
         EXPECT_NE(symbol.rfind("_Z", 0), 0U) << "imports the C++ run-time's " << symbol;
     }

@@ -9,6 +9,13 @@
 
 namespace {
 
+// Whether a dynamic build checks its level itself, the loader not refusing for it.
+#ifdef VESKRUN_TEST_DYNAMIC_CHECKS_LEVEL
+constexpr bool dynamic_build_checks_the_level = true;
+#else
+constexpr bool dynamic_build_checks_the_level = false;
+#endif
+
 struct processor_model {
     const char* name = "";
     const char* cpu = "";           // qemu's -cpu
@@ -95,10 +102,12 @@ TEST_P(processor_level, is_refused_below_and_runs_at_or_above)
         EXPECT_EQ(r.status, 127) << err;
         EXPECT_NE(err.find("CPU ISA level is lower than required"), std::string::npos) << err;
         EXPECT_FALSE(r.launched.has_value()) << "the launcher was started";
-        // A static build refuses by itself, so its own status holds even when standard error
-        // is a pipe nobody reads. (The loader's refusal for a dynamic build is out of reach.)
-        // Only on models qemu warns nothing about: qemu's own warning would die on that pipe.
-        if (GetParam().other_linkage != static_build && err == r.err) {
+        // A build that refuses by itself (a static one; a dynamic one where the loader does not
+        // enforce the level) keeps its own status even when standard error is a pipe nobody
+        // reads. (glibc's loader's refusal is out of reach.) Only on models qemu warns nothing
+        // about: qemu's own warning would die on that pipe.
+        const bool is_static = GetParam().other_linkage != static_build;
+        if ((is_static || dynamic_build_checks_the_level) && err == r.err) {
             const run_result dead = run_on_the_model(true);
             ASSERT_TRUE(dead.exited) << "with standard error unread, killed by signal " << dead.signal;
             EXPECT_EQ(dead.status, 127) << "with standard error unread";

@@ -198,7 +198,7 @@ bool inject(const char* what, std::size_t size, const void* caller)
 extern "C" void* malloc(std::size_t size)
 {
     return inject("malloc", size, __builtin_return_address(0)) ? nullptr
-                                                                : allocate([&] { return next_malloc(size); });
+                                                               : allocate([&] { return next_malloc(size); });
 }
 
 extern "C" void* calloc(std::size_t count, std::size_t size)
@@ -210,6 +210,7 @@ extern "C" void* calloc(std::size_t count, std::size_t size)
 
 extern "C" void* realloc(void* old, std::size_t size)
 {
-    return inject("realloc", size, __builtin_return_address(0)) ? nullptr
-                                                                 : allocate([&] { return next_realloc(old, size); });
+    return inject("realloc", size, __builtin_return_address(0))
+               ? nullptr
+               : allocate([&] { return next_realloc(old, size); });
 }

@@ -265,8 +265,8 @@ std::string error_text(int error)
     }
     const run_result r = run_target(paths().error_text, {"error-text", std::to_string(error)}, {});
     if (!r.exited || r.status != 0 || r.out.empty() || r.out.back() != '\n') {
-        throw std::runtime_error(paths().error_text + " gave no text for error " + std::to_string(error) + ": " +
-                                 r.err);
+        throw std::runtime_error(paths().error_text + " gave no text for error " + std::to_string(error) +
+                                 ": " + r.err);
     }
     return known[error] = r.out.substr(0, r.out.size() - 1);
 }
