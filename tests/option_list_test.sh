@@ -3,7 +3,8 @@
 # One list of options, wherever it is written for a reader: the usage text that Veskrun prints is
 # the reference (tests/support/usage_options.sh), and the manual page's OPTIONS, as mandoc
 # renders it, and the README's table of Veskrun's own options must name exactly its options, no
-# more and no fewer; and the zsh and fish completions describe them as the usage text does. (What
+# more and no fewer; NEWS.md names each; and the zsh and fish completions describe them as the
+# usage text does. (What
 # each shell's completion lists is checked where it is typed: completion_test.sh.)
 # Usage: option_list_test.sh SOURCE_DIR VESKRUN MANUAL_PAGE      (VESKRUN_EMULATOR: how to run it)
 set -u
@@ -38,6 +39,11 @@ fi
 got=$(sed -n "/^Veskrun's own options:/,/^$/{/^Veskrun's own options:/n;p}" "$source_dir/README.md" | grep '^| `' |
     cut -d'|' -f2 | grep -oE '`--[a-z-]+=?' | tr -d '`')
 compare "the README's table of Veskrun's own options" "$own" "$got"
+
+# NEWS.md names every option the usage text names: an option is news in the release that adds it.
+got=$(grep -oE -- '`--?[a-z][a-z-]*=?' "$source_dir/NEWS.md" | tr -d '`' | sort -u)
+missing=$(comm -23 <(echo "$all" | tr ' ' '\n' | sed '/^$/d' | sort -u) <(echo "$got"))
+[ -z "$missing" ] || fail "NEWS.md does not name $(echo $missing)"
 
 # The descriptions the zsh and fish completions give the options of the usage text: the usage
 # text's own, but for the case of the first letter.
