@@ -31,13 +31,13 @@ end
 
 complete -c Veskrun -n '__veskrun_completing options' -l help -d 'Print usage and exit'
 complete -c Veskrun -n '__veskrun_completing options' -l version -d 'Print version and exit'
-complete -c Veskrun -n '__veskrun_completing options' -l verbose -d 'Print the launcher command line before starting it'
+complete -c Veskrun -n '__veskrun_completing options' -l verbose -d 'Print information on progress'
 # A word, not an option with a separate value: "--default-packages LIST" would make LIST the script.
-complete -c Veskrun -n '__veskrun_completing options' -a --default-packages= -d 'Packages to attach on startup (comma-separated, or NULL)'
+complete -c Veskrun -n '__veskrun_completing options' -a --default-packages= -d "Attach these packages on startup; a comma-separated LIST of package names, or 'NULL'"
 complete -c Veskrun -n '__veskrun_completing options expressions expression' -s e -x -d 'Evaluate an expression instead of a script file'
-complete -c Veskrun -n '__veskrun_completing options' -l save -d 'Save the workspace at the end of the session'
-complete -c Veskrun -n '__veskrun_completing options' -l no-environ -d 'Do not read the site and user environment files'
-complete -c Veskrun -n '__veskrun_completing options' -l no-site-file -d 'Do not read the site-wide profile'
-complete -c Veskrun -n '__veskrun_completing options' -l no-init-file -d 'Do not read the user profile'
-complete -c Veskrun -n '__veskrun_completing options' -l restore -d 'Restore previously saved objects at startup'
+complete -c Veskrun -n '__veskrun_completing options' -l save -d 'Do save workspace at the end of the session'
+complete -c Veskrun -n '__veskrun_completing options' -l no-environ -d "Don't read the site and user environment files"
+complete -c Veskrun -n '__veskrun_completing options' -l no-site-file -d "Don't read the site-wide VESKprofile"
+complete -c Veskrun -n '__veskrun_completing options' -l no-init-file -d "Don't read the user VESK profile"
+complete -c Veskrun -n '__veskrun_completing options' -l restore -d 'Do restore previously saved objects at startup'
 complete -c Veskrun -n '__veskrun_completing options' -l vanilla -d 'Combine --no-save, --no-restore, --no-site-file, --no-init-file and --no-environ'

@@ -116,6 +116,8 @@ listing() { # SHELL
         grep -oE '(^| )--?[a-z][a-z-]*' | tr -d ' ' | sort -u | tr '\n' ' '
 }
 usage_options=$("$source_dir/tests/support/usage_options.sh" "$veskrun" | tr -d '=' | sort -u | tr '\n' ' ')
+# The options of the usage text that take their value after "=".
+valued_options=$("$source_dir/tests/support/usage_options.sh" "$veskrun" | grep '=$' | tr '\n' ' ')
 
 sessions=0 rows=0
 # One server for every row: with exit-empty off, it stays up between one row's session and the
@@ -128,10 +130,13 @@ for shell in bash zsh fish; do
     [ "$got" = "$usage_options" ] || fail "$shell lists '$got' for 'Veskrun -'; the usage text names '$usage_options'"
     # Veskrun's own options, completed whole, the one that takes a value without a blank.
     check $shell 'Veskrun --verb' 'Veskrun --verbose '
-    check $shell 'Veskrun --default-p' 'Veskrun --default-packages='
     check $shell 'Veskrun --no-env' 'Veskrun --no-environ '
-    # The package list is the user's: the line stays as it is.
-    check $shell 'Veskrun --default-packages=' 'Veskrun --default-packages='
+    # An option that takes a value completes to its "=", without a blank; the value is the
+    # user's (a package list, say): after the "=" the line stays as it is.
+    for option in $valued_options; do
+        check $shell "Veskrun ${option:0:$((${#option} - 3))}" "Veskrun $option"
+        check $shell "Veskrun $option" "Veskrun $option"
+    done
     # Before the script: options and file names.
     check $shell 'Veskrun --vanilla ta' 'Veskrun --vanilla task.vesk '
     # After the script, or the expressions, every word is the script's: file names only.

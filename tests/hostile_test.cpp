@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The world as callers leave it: output nobody reads, signals a caller blocked or ignored,
 // and a Veskrun installed with privileges.
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -158,6 +159,29 @@ std::string output_run_name(const ::testing::TestParamInfo<output_run>& run)
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, unwritable_output, ::testing::ValuesIn(every_output_run()), output_run_name);
+
+// Each option of Veskrun's own, as the usage text lists them, writes something: every one is run
+// above with its output unwritable.
+TEST(unwritable_output_cases, run_every_option_of_veskruns_own)
+{
+    const std::string& usage = expected::usage;
+    const std::size_t from = usage.find("\nOptions:\n");
+    const std::size_t to = usage.find("\nand options to VESK");
+    ASSERT_TRUE(from != std::string::npos && to != std::string::npos) << usage;
+    strings own;
+    for (std::size_t at = usage.find("\n  --", from); at < to; at = usage.find("\n  --", at + 1)) {
+        const std::size_t end = usage.find_first_of(" =\n", at + 3);
+        own.push_back(usage.substr(at + 3, end - at - 3 + (usage[end] == '=' ? 1 : 0)));
+    }
+    ASSERT_FALSE(own.empty());
+    for (const std::string& option : own) {
+        const bool run = std::any_of(std::begin(output_cases), std::end(output_cases), [&](const output_case& c) {
+            return std::any_of(c.args.begin(), c.args.end(),
+                               [&](const std::string& arg) { return arg.find(option) != std::string::npos; });
+        });
+        EXPECT_TRUE(run) << option << " is in no row of output_cases";
+    }
+}
 
 // A SIGPIPE sent from outside while Veskrun waits in a write to a full pipe is the caller's
 // business, not Veskrun's own: once the pipe is drained, it takes effect as it would for a

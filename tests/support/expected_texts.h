@@ -9,28 +9,29 @@
 namespace expected {
 
 // The usage text, for --help and for no arguments at all.
-inline const std::string usage = "Usage: Veskrun [options] file [args]\n"
-                                 "   or: Veskrun [options] -e expr [-e expr2 ...] [args]\n"
-                                 "A binary front-end to VESK, for use in scripting applications.\n"
-                                 "\n"
-                                 "Options:\n"
-                                 "  --help              Print usage and exit\n"
-                                 "  --version           Print version and exit\n"
-                                 "  --verbose           Print information on progress\n"
-                                 "  --default-packages=LIST  Attach these packages on startup;\n"
-                                 "                        a comma-separated LIST of package names, or 'NULL'\n"
-                                 "and options to VESK (in addition to --no-echo --no-restore), for example:\n"
-                                 "  --save              Do save workspace at the end of the session\n"
-                                 "  --no-environ        Don't read the site and user environment files\n"
-                                 "  --no-site-file      Don't read the site-wide VESKprofile\n"
-                                 "  --no-init-file      Don't read the user VESK profile\n"
-                                 "  --restore           Do restore previously saved objects at startup\n"
-                                 "  --vanilla           Combine --no-save, --no-restore, --no-site-file,\n"
-                                 "                        --no-init-file and --no-environ\n"
-                                 "\n"
-                                 "Expressions (one or more '-e <expr>') may be used *instead* of 'file'.\n"
-                                 "Any additional 'args' can be accessed from VESK via 'commandArgs(TRUE)'.\n"
-                                 "See also  ?Veskrun  from within VESK.\n";
+inline const std::string usage = R"(Usage: Veskrun [options] file [args]
+   or: Veskrun [options] -e expr [-e expr2 ...] [args]
+A binary front-end to VESK, for use in scripting applications.
+
+Options:
+  --help              Print usage and exit
+  --version           Print version and exit
+  --verbose           Print information on progress
+  --default-packages=LIST  Attach these packages on startup;
+                        a comma-separated LIST of package names, or 'NULL'
+and options to VESK (in addition to --no-echo --no-restore), for example:
+  --save              Do save workspace at the end of the session
+  --no-environ        Don't read the site and user environment files
+  --no-site-file      Don't read the site-wide VESKprofile
+  --no-init-file      Don't read the user VESK profile
+  --restore           Do restore previously saved objects at startup
+  --vanilla           Combine --no-save, --no-restore, --no-site-file,
+                        --no-init-file and --no-environ
+
+Expressions (one or more '-e <expr>') may be used *instead* of 'file'.
+Any additional 'args' can be accessed from VESK via 'commandArgs(TRUE)'.
+See also  ?Veskrun  from within VESK.
+)";
 
 inline const std::string malloc_failure = "malloc failure\n";
 inline const std::string long_home = "impossibly long path for VESKHOME\n";
