@@ -25,9 +25,10 @@ set(fish_completion_dir ${CMAKE_INSTALL_DATAROOTDIR}/fish/vendor_completions.d)
 set(VESKRUN_INSTALL_DIRECTORIES_FILE ${PROJECT_BINARY_DIR}/install_directories.txt)
 
 # Run first at install time: settles the zsh directory for the prefix, and, for a plain
-# install, records which directories of the install do not exist yet, for the uninstall target.
-# The record is kept across installs to the same place, so that a second install does not
-# forget what the first created.
+# install, records where it installs to and which directories of the install do not exist yet,
+# for the uninstall target: the root (DESTDIR and prefix), "DESTDIR=" and its value, then the
+# directories. The record is kept across installs to the same place, so that a second install
+# does not forget what the first created.
 set(prepare_code "
 if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
     set(veskrun_zsh_dir [==[${CMAKE_INSTALL_DATAROOTDIR}/zsh/vendor-completions]==])
@@ -40,8 +41,8 @@ if(NOT CMAKE_INSTALL_COMPONENT)
     set(created \"\")
     if(EXISTS \"\${record}\")
         file(STRINGS \"\${record}\" lines)
-        list(POP_FRONT lines recorded_root)
-        if(recorded_root STREQUAL root)
+        list(POP_FRONT lines recorded_root recorded_destdir)
+        if(recorded_root STREQUAL root AND recorded_destdir STREQUAL \"DESTDIR=\$ENV{DESTDIR}\")
             set(created \${lines})
         endif()
     endif()
@@ -55,7 +56,7 @@ if(NOT CMAKE_INSTALL_COMPONENT)
         endwhile()
     endforeach()
     list(REMOVE_DUPLICATES created)
-    string(REPLACE \";\" \"\\n\" lines \"\${root};\${created}\")
+    string(REPLACE \";\" \"\\n\" lines \"\${root};DESTDIR=\$ENV{DESTDIR};\${created}\")
     file(WRITE \"\${record}\" \"\${lines}\\n\")
 endif()
 ")
