@@ -54,7 +54,7 @@ bool callers_value_is_ignored(const char* name)
 // replaces it in place.
 void settle_privileged_environment()
 {
-    // Rarely more than one: nothing else looks at entries without '='.
+    // No getenv finds an entry without '=', so the caller's would pass on unseen.
     if (in_secure_execution()) {
         drop_bare_entries(home_variable);
         drop_bare_entries(arch_variable);
