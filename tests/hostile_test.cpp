@@ -212,7 +212,7 @@ TEST_P(unwritable_output, ends_as_if_written_and_leaves_the_signals_as_the_calle
         }
         wrapper = under_strace(error);
         if (wrapper.empty()) {
-            GTEST_SKIP() << "needs strace, and tracing allowed";
+            GTEST_SKIP() << "needs strace, tracing allowed, and no sanitizer";
         }
     }
     const runtime_home home(paths().signal_launcher);

@@ -57,7 +57,7 @@ TEST_P(later_write_fails, leaves_the_whole_trace_or_a_prefix)
     }
     strings argv = under_strace(c.error, c.when);
     if (argv.empty()) {
-        GTEST_SKIP() << "needs strace, and tracing allowed";
+        GTEST_SKIP() << "needs strace, tracing allowed, and no sanitizer";
     }
     const runtime_home home;
     const strings script_args = many_long_arguments();

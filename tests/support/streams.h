@@ -37,5 +37,6 @@ class file_at_largest_offset {
 
 // The words that run a program under strace with its `when`th write failing with `error`
 // (an errno name: EIO, EAGAIN), strace's own output discarded; with no error, under strace
-// alone. Empty where strace cannot trace here (not installed, or tracing is not allowed).
+// alone. Empty where strace cannot trace here (not installed, tracing not allowed, or a
+// sanitized build, whose LeakSanitizer refuses to run under a tracer).
 strings under_strace(const std::string& error = "", int when = 1);
