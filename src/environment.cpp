@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include "text.h"
+
 namespace {
 
 // True when entry is "NAME=..." for the NAME of `assignment`.
@@ -44,4 +46,34 @@ bool put_only_entry(char* assignment, std::size_t name_length)
 void drop_entries(const char* name_and_equals, std::size_t name_length)
 {
     drop_others(name_and_equals, name_length, nullptr);
+}
+
+void drop_bare_entries(const char* name)
+{
+    char** kept = environ;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        if (!equals(*entry, name)) {
+            *kept++ = *entry;
+        }
+    }
+    *kept = nullptr;
+}
+
+bool in_secure_execution()
+{
+    // A name to ask about: the first entry's that fits the buffer. Static storage, written
+    // only here.
+    static char name[256];
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        std::size_t length = 0;
+        while (length < sizeof name && (*entry)[length] != '=' && (*entry)[length] != '\0') {
+            ++length;
+        }
+        if (length == 0 || length == sizeof name || (*entry)[length] != '=') {
+            continue;
+        }
+        join(name, *entry, length, "", 0);
+        return secure_getenv(name) == nullptr;
+    }
+    return true; // nothing to ask about: taken as secure, which only drops entries
 }

@@ -13,3 +13,12 @@ bool put_only_entry(char* assignment, std::size_t name_length);
 // Drops every entry of a name from the environment; `name_and_equals` is "NAME=", name_length
 // the length of NAME. Allocates nothing, so it cannot fail.
 void drop_entries(const char* name_and_equals, std::size_t name_length);
+
+// Drops every entry that is `name` alone, without '=' and a value: no getenv finds one, but
+// whoever reads the environment whole does.
+void drop_bare_entries(const char* name);
+
+// True in secure-execution mode (a setuid, setgid or file-capability program), where
+// secure_getenv hands out nothing: asked about a variable the environment holds. Without any
+// "NAME=value" entry to ask about it cannot tell, and answers true.
+bool in_secure_execution();

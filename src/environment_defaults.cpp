@@ -49,10 +49,16 @@ bool callers_value_is_ignored(const char* name)
 
 // In secure-execution mode the launcher runs with Veskrun's privileges, and the caller must not
 // steer it: it gets the home Veskrun used (the built-in one) as VESKHOME, and the build's own
-// architecture or none as VESK_ARCH, never the caller's values. Neither change allocates: the
-// name is already in the environment, so putenv replaces it in place.
+// architecture or none as VESK_ARCH, never the caller's values, nor an entry of either name
+// without a value. Neither change allocates: the name is already in the environment, so putenv
+// replaces it in place.
 void settle_privileged_environment()
 {
+    // No getenv finds an entry without '=', so the caller's would pass on unseen.
+    if (in_secure_execution()) {
+        drop_bare_entries(home_variable);
+        drop_bare_entries(arch_variable);
+    }
     if (callers_value_is_ignored(home_variable) && !put_only_entry(home_setting, sizeof home_variable - 1)) {
         drop_entries(home_setting, sizeof home_variable - 1);
     }

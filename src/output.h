@@ -9,14 +9,44 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "kernel_signals.h"
 #include "text.h"
 
-// Writes all of [text, text + length) to fd, retrying short writes. False on an error.
+// Waits until fd takes a write, for a descriptor the caller left non-blocking (O_NONBLOCK), as
+// a blocking write would have waited. Through the kernel's own call, which needs no import of
+// its own. False when even the wait fails.
+inline bool wait_until_writable(int fd)
+{
+    struct pollfd_layout { // struct pollfd, without <poll.h>'s inline wrappers
+        int fd;
+        short events;
+        short revents;
+    } wanted = {fd, 0x004 /* POLLOUT */, 0};
+#ifdef SYS_ppoll
+    return syscall(SYS_ppoll, &wanted, 1UL, nullptr, nullptr, sizeof(kernel_sigset)) >= 0;
+#else
+    return syscall(SYS_ppoll_time64, &wanted, 1UL, nullptr, nullptr, sizeof(kernel_sigset)) >= 0;
+#endif
+}
+
+// Writes all of [text, text + length) to fd, retrying short writes, and waiting where a
+// non-blocking descriptor is full (EAGAIN), so that only a write that cannot be made fails:
+// a writable descriptor costs no call beyond its writes. False on an error, with errno set.
 inline bool write_all(int fd, const char* text, std::size_t length)
 {
     while (length > 0) {
         const ssize_t written = write(fd, text, length);
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!wait_until_writable(fd)) {
+                errno = EAGAIN;
+                return false;
+            }
+            continue;
+        }
         if (written <= 0) {
+            if (written == 0) {
+                errno = EIO;
+            }
             return false;
         }
         text += written;
@@ -36,7 +66,9 @@ inline char* decimal_digits(unsigned long n, char* end)
 }
 
 // Gathers pieces in the caller's buffer; everything is written by flush(), or when the object
-// goes, so the stream is as unbuffered as one write per piece once the caller goes on.
+// goes, so the stream is as unbuffered as one write per piece once the caller goes on. Once a
+// write has failed nothing more is written, so what reaches the stream is the whole text or a
+// prefix of it that stops where writing failed, never a text with a piece missing.
 class buffered_output {
   public:
     buffered_output(int fd, char* buffer, std::size_t size) : fd_(fd), buffer_(buffer), size_(size) {}
@@ -46,7 +78,7 @@ class buffered_output {
 
     void put(const char* text, std::size_t length)
     {
-        while (length > 0) {
+        while (length > 0 && error_ == 0) {
             if (used_ == size_) {
                 flush();
             }
@@ -66,16 +98,16 @@ class buffered_output {
         put(first, static_cast<std::size_t>(digits + sizeof digits - first));
     }
 
-    // False once any write has failed; what a failed write held is dropped.
+    // False once a write has failed; what it held, and everything after, is dropped.
     bool flush()
     {
-        if (!write_all(fd_, buffer_, used_) && error_ == 0) {
+        if (error_ == 0 && !write_all(fd_, buffer_, used_)) {
             error_ = errno != 0 ? errno : EIO;
         }
         used_ = 0;
         return error_ == 0;
     }
-    // What the first failed write failed with (errno), or 0.
+    // What the failed write failed with (errno), or 0.
     int error() const { return error_; }
 
   private:

@@ -10,8 +10,9 @@
 
 #include <cpuid.h>
 #include <csignal>
-#include <sys/syscall.h>
 #include <unistd.h>
+
+#include "kernel_signals.h"
 
 #if !defined(VESKRUN_LEVEL_FROM_CPUID) && __has_include(<sys/platform/x86.h>)
 #define VESKRUN_LEVEL_FROM_THE_C_LIBRARY
@@ -104,8 +105,8 @@ void refuse_a_processor_below_the_level()
     // The refusal must end the run with its own status, even when standard error is a pipe
     // nobody reads or a file at the caller's size limit: the signals those writes raise stay
     // blocked, and _exit discards them.
-    const unsigned long long held = (1ULL << (SIGPIPE - 1)) | (1ULL << (SIGXFSZ - 1));
-    syscall(SYS_rt_sigprocmask, SIG_BLOCK, &held, nullptr, sizeof held);
+    constexpr kernel_sigset held = kernel_sigset::of(SIGPIPE) | kernel_sigset::of(SIGXFSZ);
+    change_signal_mask(SIG_BLOCK, &held, nullptr);
     const ssize_t ignored = write(STDERR_FILENO, refusal, sizeof refusal - 1);
     static_cast<void>(ignored);
     _exit(status_refused);

@@ -5,80 +5,167 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "kernel_signals.h"
 #include "messages.h"
 #include "output.h"
+#include "text.h"
 
 namespace {
 
-// Output must never decide how a run ends. A write to a pipe whose reader has gone fails with
-// EPIPE and raises SIGPIPE; a write to a file past the caller's size limit (RLIMIT_FSIZE) fails
-// with EFBIG and raises SIGXFSZ. Either signal would kill Veskrun before the exec. So while
-// Veskrun writes, both are blocked. A write that failed so raised its signal at this thread,
-// and the kernel hands a thread's own pending signals out before the process's: exactly that
-// one is taken back, before the caller's mask is restored. The launcher then starts with the
-// caller's mask, dispositions and pending signals, including any sent meanwhile from outside.
-// Only runs that write pay for it; a quiet launch makes none of these calls. The kernel's own
-// calls, through the one syscall import, keep the import table short.
-using kernel_sigset = unsigned long long; // the kernel's sigset_t: 64 signals
+// Output must never decide how a run ends. A write to a pipe or socket whose reader has gone
+// fails with EPIPE and raises SIGPIPE; a write to a file past the caller's size limit
+// (RLIMIT_FSIZE) fails with EFBIG and raises SIGXFSZ. Either signal would kill Veskrun before
+// the exec. So while Veskrun writes, both are blocked, and once a write has failed, the guard
+// takes back exactly what the writes raised before the caller's mask is restored: a signal the
+// kernel raised at this thread, which was not pending for it before. The launcher then starts
+// with the caller's mask, dispositions and pending signals, including any sent meanwhile from
+// outside. Only runs that write pay for the guard, and only a caller that blocks one of the two
+// signals, or a write that failed, pays more than its two calls; a quiet launch makes none.
+constexpr int guarded_signals[] = {SIGPIPE, SIGXFSZ};
+constexpr kernel_sigset held = kernel_sigset::of(SIGPIPE) | kernel_sigset::of(SIGXFSZ);
 
-constexpr kernel_sigset bit(int signal)
+// The signal a write's failure raises at the writing thread, or 0.
+constexpr int signal_of(int error)
 {
-    return kernel_sigset{1} << (signal - 1);
+    return error == EPIPE ? SIGPIPE : error == EFBIG ? SIGXFSZ : 0;
+}
+
+// The signals pending for this thread alone, not its process, among the first 64: the SigPnd
+// line of /proc/self/status (Veskrun has one thread, so the process's first thread is this
+// one). False when it cannot be read. Static storage: the stack may be small.
+char status_text[4096];
+bool thread_pending(unsigned long long& pending)
+{
+    const long fd = syscall(SYS_openat, AT_FDCWD, "/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    std::size_t used = 0;
+    for (long n; used < sizeof status_text - 1 &&
+                 (n = syscall(SYS_read, fd, status_text + used, sizeof status_text - 1 - used)) > 0;) {
+        used += static_cast<std::size_t>(n);
+    }
+    syscall(SYS_close, fd);
+    status_text[used] = '\0';
+    constexpr char name[] = "\nSigPnd:\t";
+    for (const char* p = status_text; *p != '\0'; ++p) {
+        if (!begins_with(p, name)) {
+            continue;
+        }
+        // Hexadecimal, the highest signal first: the last 16 digits are the first 64 signals.
+        pending = 0;
+        for (p += sizeof name - 1; (*p >= '0' && *p <= '9') || (*p >= 'a' && *p <= 'f'); ++p) {
+            pending = pending << 4 | static_cast<unsigned>(*p <= '9' ? *p - '0' : *p - 'a' + 10);
+        }
+        return true;
+    }
+    return false;
+}
+
+constexpr bool has(unsigned long long first_64, int signal)
+{
+    return (first_64 >> (signal - 1) & 1) != 0;
 }
 
 class output_guard {
   public:
-    output_guard() { call(SYS_rt_sigprocmask, SIG_BLOCK, &held, &old_mask_); }
+    output_guard()
+    {
+        change_signal_mask(SIG_BLOCK, &held, &old_mask_);
+        // Only a signal the caller blocks can be pending already; where one is, whether it is
+        // this thread's decides whether a failed write adds one.
+        if (old_mask_.has(SIGPIPE) || old_mask_.has(SIGXFSZ)) {
+            before_ = pending_signals();
+            if (before_.has(SIGPIPE) || before_.has(SIGXFSZ)) {
+                knows_thread_before_ = thread_pending(thread_before_);
+            }
+        }
+    }
     output_guard(const output_guard&) = delete;
     output_guard& operator=(const output_guard&) = delete;
     ~output_guard()
     {
-        take_back(SIGPIPE);
-        take_back(SIGXFSZ);
-        call(SYS_rt_sigprocmask, SIG_SETMASK, &old_mask_, nullptr);
+        if (may_raise_ != 0) {
+            take_back_what_was_raised();
+        }
+        change_signal_mask(SIG_SETMASK, &old_mask_, nullptr);
     }
 
     // How a write ended: 0, or the errno it failed with.
     void note(int error)
     {
-        if (error == EPIPE) {
-            raised_ |= bit(SIGPIPE);
-        } else if (error == EFBIG) {
-            raised_ |= bit(SIGXFSZ);
+        const int signal = signal_of(error);
+        if (signal != 0) {
+            may_raise_ |= 1ULL << (signal - 1);
         }
     }
 
   private:
-    static constexpr kernel_sigset held = bit(SIGPIPE) | bit(SIGXFSZ);
-    template <typename... Args> static void call(long number, Args... args)
+    // A failed write's signal is pending for this thread now; it was raised by the write, not
+    // merged into one pending before, unless the thread had one already. One is taken back,
+    // the thread's own first, never one that is the process's.
+    void take_back_what_was_raised() const
     {
-        syscall(number, args..., sizeof(kernel_sigset));
-    }
-    // One pending `signal`, the thread's own first, when a write raised it.
-    void take_back(int signal) const
-    {
-        if ((raised_ & bit(signal)) != 0) {
-            const kernel_sigset one = bit(signal);
-            const timespec no_wait = {};
-            call(SYS_rt_sigtimedwait, &one, nullptr, &no_wait);
+        const kernel_sigset after = pending_signals();
+        for (const int signal : guarded_signals) {
+            if (!has(may_raise_, signal) || !after.has(signal)) {
+                continue;
+            }
+            if (before_.has(signal)) {
+                unsigned long long thread_after = 0;
+                if (!knows_thread_before_ || has(thread_before_, signal) || !thread_pending(thread_after) ||
+                    !has(thread_after, signal)) {
+                    continue; // the thread's was there before, or it cannot be told: keep it
+                }
+            }
+            take_pending_signal(signal);
         }
     }
 
-    kernel_sigset old_mask_ = 0;
-    kernel_sigset raised_ = 0;
+    kernel_sigset old_mask_{};
+    kernel_sigset before_{};               // pending before, where the caller blocks one of the two
+    unsigned long long thread_before_ = 0; // the thread's own part of it, the first 64 signals
+    bool knows_thread_before_ = false;
+    unsigned long long may_raise_ = 0; // the signals of the writes' failures
 };
 
-// Pieces of a line or two; longer texts take more than one write.
+// Once a stream has failed, nothing more is written to it in this run: it holds the whole of
+// what was written, or a prefix that stops where writing failed. Indexed by descriptor.
+bool stream_failed[3];
+
+// Pieces of a line or two; longer texts take more than one write. Static storage, not the
+// stack: Veskrun may be started with a small stack limit, and the buffer outlives no write.
 constexpr std::size_t piece_buffer_size = 8192;
+char piece_buffer[piece_buffer_size];
 
 void write_text(int fd, const char* text, std::size_t length)
 {
+    if (stream_failed[fd]) {
+        return;
+    }
     output_guard guard;
     if (!write_all(fd, text, length)) {
+        stream_failed[fd] = true;
         guard.note(errno);
+    }
+}
+
+// Writes what `put` gathers to standard error through the piece buffer, under a guard.
+template <typename Put> void write_pieces(Put put)
+{
+    if (stream_failed[STDERR_FILENO]) {
+        return;
+    }
+    output_guard guard;
+    buffered_output out(STDERR_FILENO, piece_buffer, sizeof piece_buffer);
+    put(out);
+    if (!out.flush()) {
+        stream_failed[STDERR_FILENO] = true;
+        guard.note(out.error());
     }
 }
 
@@ -102,36 +189,41 @@ void fail(const char* message)
 
 void print_setting(const char* assignment)
 {
-    output_guard guard;
-    char buffer[piece_buffer_size];
-    buffered_output out(STDERR_FILENO, buffer, sizeof buffer);
-    out.put("setting '");
-    out.put(assignment);
-    out.put("'\n");
-    out.flush();
-    guard.note(out.error());
+    write_pieces([assignment](buffered_output& out) {
+        out.put("setting '");
+        out.put(assignment);
+        out.put("'\n");
+    });
 }
 
 void trace_launch(const launch_state& state)
 {
-    output_guard guard;
-    char buffer[piece_buffer_size];
-    buffered_output out(STDERR_FILENO, buffer, sizeof buffer);
-    out.put("running\n  '");
-    out.put(state.launch_vector[0]);
-    for (int i = 1; i < state.launch_count; ++i) {
-        out.put(" ");
-        out.put(state.launch_vector[i]);
-    }
-    out.put("'\n\n");
-    out.flush();
-    guard.note(out.error());
+    write_pieces([&state](buffered_output& out) {
+        out.put("running\n  '");
+        out.put(state.launch_vector[0]);
+        for (int i = 1; i < state.launch_count; ++i) {
+            out.put(" ");
+            out.put(state.launch_vector[i]);
+        }
+        out.put("'\n\n");
+    });
 }
 
 void report_exec_failure()
 {
+    if (stream_failed[STDERR_FILENO]) {
+        return;
+    }
+    const int error = errno;
     output_guard guard; // its calls cannot fail, so errno still holds the exec's error
     perror(exec_error_prefix);
+    // A non-blocking standard error that is full: the line is shorter than a pipe's atomic
+    // write, so none of it was written; wait, and write it again. (An exec that failed with
+    // EAGAIN itself cannot be told from this and is not written again.)
+    while (errno == EAGAIN && error != EAGAIN && wait_until_writable(STDERR_FILENO)) {
+        errno = error;
+        perror(exec_error_prefix);
+    }
     // The exec fails with neither EPIPE nor EFBIG, so either one now is perror's write's.
     guard.note(errno);
 }

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "e2e.h"
+#include "streams.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ struct caller_signals {
     std::vector<int> blocked = {};
     std::vector<int> ignored = {};
     std::vector<int> pending = {};
+    std::vector<int> thread_pending = {}; // pending for its thread, as its own failed write leaves one
 };
 
 const caller_signals caller_states[] = {
@@ -34,12 +36,72 @@ const caller_signals caller_states[] = {
     // Already pending for the process: Veskrun's own must not come on top of it.
     {.name = "pipe_blocked_and_pending", .blocked = {SIGPIPE}, .pending = {SIGPIPE}},
     {.name = "file_size_blocked_and_pending", .blocked = {SIGXFSZ}, .pending = {SIGXFSZ}},
+    // Pending for the thread: a failed write of Veskrun's raises nothing on top of it.
+    {.name = "pipe_blocked_and_thread_pending", .blocked = {SIGPIPE}, .thread_pending = {SIGPIPE}},
+    {.name = "file_size_blocked_and_thread_pending", .blocked = {SIGXFSZ}, .thread_pending = {SIGXFSZ}},
+    {.name = "both_blocked_pipe_pending_for_both",
+     .blocked = {SIGPIPE, SIGXFSZ},
+     .pending = {SIGPIPE},
+     .thread_pending = {SIGPIPE}},
 };
 
-// How output cannot be written: to a pipe whose reader has gone (EPIPE, SIGPIPE), or to a file
-// past the caller's size limit (EFBIG, SIGXFSZ; the limit lets a few bytes through first).
-enum class unwritable { dead_pipe, file_past_limit };
+// How output cannot be written: to a pipe whose reader has gone (EPIPE, SIGPIPE); to a file
+// past the caller's size limit (EFBIG, SIGXFSZ; the limit lets a few bytes through first); to a
+// socket whose peer reset it (ECONNRESET, then EPIPE and SIGPIPE); to a file at its file
+// system's largest offset (EFBIG without a signal); to a dead pipe whose first write fails
+// otherwise, as strace makes it (EIO, or EAGAIN and then EPIPE).
+enum class unwritable {
+    dead_pipe,
+    file_past_limit,
+    reset_socket,
+    file_at_largest_offset,
+    dead_pipe_first_write_eio,
+    dead_pipe_first_write_eagain
+};
+constexpr unwritable every_way[] = {unwritable::dead_pipe,
+                                    unwritable::file_past_limit,
+                                    unwritable::reset_socket,
+                                    unwritable::file_at_largest_offset,
+                                    unwritable::dead_pipe_first_write_eio,
+                                    unwritable::dead_pipe_first_write_eagain};
 constexpr long file_size_limit = 16;
+
+const char* name_of(unwritable how)
+{
+    switch (how) {
+    case unwritable::dead_pipe:
+        return "dead_pipe";
+    case unwritable::file_past_limit:
+        return "file_past_limit";
+    case unwritable::reset_socket:
+        return "reset_socket";
+    case unwritable::file_at_largest_offset:
+        return "file_at_largest_offset";
+    case unwritable::dead_pipe_first_write_eio:
+        return "dead_pipe_first_write_eio";
+    case unwritable::dead_pipe_first_write_eagain:
+        return "dead_pipe_first_write_eagain";
+    }
+    return "";
+}
+
+// The error strace makes the first write fail with, or none.
+std::string injected_error(unwritable how)
+{
+    return how == unwritable::dead_pipe_first_write_eio      ? "EIO"
+           : how == unwritable::dead_pipe_first_write_eagain ? "EAGAIN"
+                                                             : "";
+}
+
+// 40 arguments of 1000 bytes: a trace of five writes.
+strings long_trace_args()
+{
+    strings args = {"--verbose", "s"};
+    for (int i = 0; i < 40; ++i) {
+        args.push_back(std::string(1000, static_cast<char>('A' + i)));
+    }
+    return args;
+}
 
 // A run whose output cannot be written.
 struct output_case {
@@ -50,22 +112,39 @@ struct output_case {
     bool launcher_missing = false; // the home has no launcher, so the exec fails
     int status = 0;                // as if the streams were written
     bool launches = false;
+    bool writes = true; // false: nothing is written, so strace's failing write would be the launcher's
 };
 
 const output_case output_cases[] = {
     {.name = "trace", .args = {"--verbose", "s"}, .stderr_unwritable = true, .launches = true},
-    {.name = "setting_and_trace", .args = {"--verbose", "--default-packages=a", "-e", "x"}, .stderr_unwritable = true,
+    {.name = "long_trace", .args = long_trace_args(), .stderr_unwritable = true, .launches = true},
+    {.name = "setting_and_trace",
+     .args = {"--verbose", "--default-packages=a", "-e", "x"},
+     .stderr_unwritable = true,
      .launches = true},
-    {.name = "trace_both_unwritable", .args = {"--verbose", "s", "x"}, .stdout_unwritable = true,
-     .stderr_unwritable = true, .launches = true},
-    {.name = "quiet_launch", .args = {"s"}, .stdout_unwritable = true, .stderr_unwritable = true, .launches = true},
+    {.name = "trace_both_unwritable",
+     .args = {"--verbose", "s", "x"},
+     .stdout_unwritable = true,
+     .stderr_unwritable = true,
+     .launches = true},
+    {.name = "quiet_launch",
+     .args = {"s"},
+     .stdout_unwritable = true,
+     .stderr_unwritable = true,
+     .launches = true,
+     .writes = false},
     {.name = "help", .args = {"--help"}, .stdout_unwritable = true},
     {.name = "version", .args = {"--version"}, .stdout_unwritable = true},
     {.name = "usage_of_no_arguments", .stdout_unwritable = true, .status = 1},
     {.name = "message", .args = {"--vanilla"}, .stderr_unwritable = true, .status = 1},
-    {.name = "setting_then_message", .args = {"--verbose", "--default-packages=a"}, .stderr_unwritable = true,
+    {.name = "setting_then_message",
+     .args = {"--verbose", "--default-packages=a"},
+     .stderr_unwritable = true,
      .status = 1},
-    {.name = "exec_failure", .args = {"--verbose", "s"}, .stderr_unwritable = true, .launcher_missing = true,
+    {.name = "exec_failure",
+     .args = {"--verbose", "s"},
+     .stderr_unwritable = true,
+     .launcher_missing = true,
      .status = 255},
 };
 
@@ -84,7 +163,10 @@ std::vector<output_run> every_output_run()
 {
     std::vector<output_run> runs;
     for (const output_case& run : output_cases) {
-        for (const unwritable how : {unwritable::dead_pipe, unwritable::file_past_limit}) {
+        for (const unwritable how : every_way) {
+            if (!run.writes && !injected_error(how).empty()) {
+                continue;
+            }
             for (const caller_signals& caller : caller_states) {
                 runs.push_back({run, how, caller});
             }
@@ -99,14 +181,18 @@ run_options with_signals(const caller_signals& caller)
     options.blocked = caller.blocked;
     options.ignored = caller.ignored;
     options.pending = caller.pending;
+    options.thread_pending = caller.thread_pending;
     return options;
 }
 
-// The signal state a launcher starts with when the caller starts it directly.
-std::string signals_of_a_direct_start(const caller_signals& caller, const std::string& report)
+// The signal state a launcher starts with when the caller starts it directly; through
+// `wrapper` (strace) when Veskrun is run so.
+std::string signals_of_a_direct_start(const caller_signals& caller, const std::string& report,
+                                      const strings& wrapper = {})
 {
-    const run_result r = run_program(paths().signal_launcher, {"VESK"}, {"SIGNAL_REPORT=" + report},
-                                     with_signals(caller));
+    strings argv = wrapper;
+    argv.push_back(paths().signal_launcher);
+    const run_result r = run_program(argv[0], argv, {"SIGNAL_REPORT=" + report}, with_signals(caller));
     EXPECT_EQ(r.status, 0);
     const std::string signals = read_file(report);
     std::remove(report.c_str());
@@ -119,9 +205,24 @@ TEST_P(unwritable_output, ends_as_if_written_and_leaves_the_signals_as_the_calle
 {
     const output_case& c = GetParam().run;
     const caller_signals& caller = GetParam().caller;
+    const unwritable how = GetParam().how;
+    const std::string error = injected_error(how);
+    strings wrapper;
+    if (!error.empty()) {
+        // strace starts its own child, to which no signal pending for the caller passes; the
+        // direct start is made through strace too, without a failing write.
+        if (!paths().emulator.empty()) {
+            GTEST_SKIP() << "strace would trace the emulator";
+        }
+        wrapper = under_strace(error);
+        if (wrapper.empty()) {
+            GTEST_SKIP() << "needs strace, tracing allowed, and no sanitizer";
+        }
+    }
     const runtime_home home(paths().signal_launcher);
     const std::string report = home.path() + "/signals";
-    const std::string direct = signals_of_a_direct_start(caller, report);
+    const std::string direct =
+        signals_of_a_direct_start(caller, report, error.empty() ? strings{} : under_strace());
     if (c.launcher_missing) {
         std::remove(home.launcher().c_str());
     }
@@ -129,16 +230,45 @@ TEST_P(unwritable_output, ends_as_if_written_and_leaves_the_signals_as_the_calle
     strings argv = {"Veskrun"};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     run_options options = with_signals(caller);
-    if (GetParam().how == unwritable::dead_pipe) {
+    const reset_socket out_socket;
+    const reset_socket err_socket;
+    std::optional<file_at_largest_offset> out_file;
+    std::optional<file_at_largest_offset> err_file;
+    switch (how) {
+    case unwritable::dead_pipe:
+    case unwritable::dead_pipe_first_write_eio:
+    case unwritable::dead_pipe_first_write_eagain:
         options.dead_stdout = c.stdout_unwritable;
         options.dead_stderr = c.stderr_unwritable;
-    } else {
+        break;
+    case unwritable::file_past_limit:
         options.file_size_limit = file_size_limit;
         options.stdout_file = c.stdout_unwritable ? home.path() + "/out" : "";
         options.stderr_file = c.stderr_unwritable ? home.path() + "/err" : "";
+        break;
+    case unwritable::reset_socket:
+        options.stdout_fd = c.stdout_unwritable ? out_socket.fd() : -1;
+        options.stderr_fd = c.stderr_unwritable ? err_socket.fd() : -1;
+        break;
+    case unwritable::file_at_largest_offset:
+        if (c.stdout_unwritable) {
+            options.stdout_fd = out_file.emplace(home.path() + "/out").fd();
+        }
+        if (c.stderr_unwritable) {
+            options.stderr_fd = err_file.emplace(home.path() + "/err").fd();
+        }
+        break;
     }
-    const run_result r =
-        run_target(paths().veskrun, argv, {"VESKHOME=" + home.path(), "SIGNAL_REPORT=" + report}, options);
+    const strings env = {"VESKHOME=" + home.path(), "SIGNAL_REPORT=" + report};
+    run_result r;
+    if (wrapper.empty()) {
+        r = run_target(paths().veskrun, argv, env, options);
+    } else {
+        argv = wrapper;
+        argv.push_back(paths().veskrun);
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        r = run_program(argv[0], argv, env, options);
+    }
     ASSERT_TRUE(r.exited) << "killed by signal " << r.signal;
     EXPECT_EQ(r.status, c.status);
     if (!c.launches) {
@@ -154,8 +284,7 @@ TEST_P(unwritable_output, ends_as_if_written_and_leaves_the_signals_as_the_calle
 
 std::string output_run_name(const ::testing::TestParamInfo<output_run>& run)
 {
-    return std::string(run.param.run.name) +
-           (run.param.how == unwritable::dead_pipe ? "_dead_pipe_" : "_file_past_limit_") + run.param.caller.name;
+    return std::string(run.param.run.name) + "_" + name_of(run.param.how) + "_" + run.param.caller.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, unwritable_output, ::testing::ValuesIn(every_output_run()), output_run_name);
@@ -229,8 +358,9 @@ TEST(outside_signal, during_a_blocked_write_is_not_swallowed)
             kill(pid, SIGPIPE);
         };
         // A trace longer than a pipe holds, so that the write waits for the reader.
-        const run_result r = run_target(paths().veskrun, {"Veskrun", "--verbose", "s", std::string(100000, 'x')},
-                                        {"VESKHOME=" + home.path(), "SIGNAL_REPORT=" + report}, options);
+        const run_result r =
+            run_target(paths().veskrun, {"Veskrun", "--verbose", "s", std::string(100000, 'x')},
+                       {"VESKHOME=" + home.path(), "SIGNAL_REPORT=" + report}, options);
         if (caller_blocks_it) {
             ASSERT_TRUE(r.exited) << "killed by signal " << r.signal;
             EXPECT_EQ(r.status, 0);
@@ -279,7 +409,7 @@ class privileged : public ::testing::TestWithParam<privileged_copy> {
         if (!paths().emulator.empty()) {
             GTEST_SKIP() << "the emulator cannot run a program setuid";
         }
-        struct statvfs fs{};
+        struct statvfs fs {};
         ASSERT_EQ(statvfs(dir_.path().c_str(), &fs), 0);
         if ((fs.f_flag & ST_NOSUID) != 0) {
             GTEST_SKIP() << dir_.path() << " is mounted nosuid";
@@ -371,9 +501,9 @@ INSTANTIATE_TEST_SUITE_P(cases, privileged, ::testing::ValuesIn(privileged_copie
 
 // What a privileged Veskrun hands its launcher, which runs with the privileges: under secure
 // execution neither the caller's VESKHOME nor the caller's VESK_ARCH, but the home it used and
-// the build's own architecture, or none. The test-only builds are used, whose built-in home has
-// the stand-in in it, one with an architecture name and one without. An ordinary copy passes
-// the caller's values on.
+// the build's own architecture, or none, and no entry of either name without a value. The
+// test-only builds are used, whose built-in home has the stand-in in it, one with an
+// architecture name and one without. An ordinary copy passes the caller's values on.
 TEST_P(privileged, hands_the_launcher_no_variable_of_the_callers)
 {
     const privileged_copy& c = GetParam();
@@ -413,11 +543,16 @@ TEST_P(privileged, hands_the_launcher_no_variable_of_the_callers)
         ASSERT_EQ(chmod(callers_home.path().c_str(), 0755), 0);
         const std::string callers_arch = "/../.." + callers_home.path();
         const std::string report = dir() + "/report";
-        const strings env = {"VESKHOME=" + callers_home.path(), "VESK_ARCH=" + callers_arch,
-                             "STANDIN_REPORT=" + report};
+        // Entries of the two names without a value, which no getenv finds, come along where the
+        // caller starts the copy itself; env(1), which opens the way in a namespace, sets only
+        // entries with a value.
+        const strings env = {"VESKHOME", "VESKHOME=" + callers_home.path(), "VESK_ARCH=" + callers_arch,
+                             "VESK_ARCH", "STANDIN_REPORT=" + report};
         strings argv = opening;
-        if (!opening.empty()) {
-            argv.insert(argv.end(), env.begin(), env.end());
+        for (const std::string& entry : opening.empty() ? strings() : env) {
+            if (entry.find('=') != std::string::npos) {
+                argv.push_back(entry);
+            }
         }
         argv.insert(argv.end(), std::begin(as_other_user), std::end(as_other_user));
         argv.insert(argv.end(), {copy, "s"});
@@ -429,11 +564,14 @@ TEST_P(privileged, hands_the_launcher_no_variable_of_the_callers)
         ASSERT_TRUE(r.launched.has_value()) << r.err;
         const std::string home = c.honours_veskhome ? callers_home.path() : paths().archtest_home;
         EXPECT_EQ(r.launched->argv, launcher_vector(home + "/bin/VESK", {"--file=s"}));
-        strings expected = {"VESKHOME=" + home, "VESK_ARCH=" + callers_arch, "STANDIN_REPORT=" + report};
-        if (!c.honours_veskhome && names_arch) {
-            expected[1] = "VESK_ARCH=/" VESKRUN_TEST_BUILD_ARCH;
-        } else if (!c.honours_veskhome) {
-            expected.erase(expected.begin() + 1);
+        strings expected = {"VESKHOME", "VESKHOME=" + home, "VESK_ARCH=" + callers_arch, "VESK_ARCH",
+                            "STANDIN_REPORT=" + report};
+        if (!c.honours_veskhome) {
+            expected = {"VESKHOME=" + home, "VESK_ARCH=/" VESKRUN_TEST_BUILD_ARCH,
+                        "STANDIN_REPORT=" + report};
+            if (!names_arch) {
+                expected.erase(expected.begin() + 1);
+            }
         }
         EXPECT_EQ(r.launched->env, expected);
     }

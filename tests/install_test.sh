@@ -75,4 +75,30 @@ mkdir "$scratch/destdir"
 DESTDIR="$scratch/destdir" cmake --install "$build" --prefix /opt/vesk >/dev/null
 check_tree "$scratch/destdir/opt/vesk" /opt/vesk
 DESTDIR="$scratch/destdir" uninstall "$scratch/destdir"
+# The uninstall takes away only what the last install wrote. After a staged install, the same
+# paths under the prefix itself are another install's (a distribution's /usr/bin/Veskrun,
+# say): without the DESTDIR, and after a plain install with one, it refuses and removes nothing.
+refused() { # ROOT HOW: the uninstall refuses, naming where the last install went and how
+    if cmake --build "$build" --target uninstall >"$scratch/uninstall.log" 2>&1; then
+        fail "the uninstall ran with another DESTDIR than the install's"
+    fi
+    # CMake wraps its messages' lines.
+    tr -s ' \n' '  ' <"$scratch/uninstall.log" |
+        grep -qF "the last install went to $1, $2; run the uninstall $2. Nothing was removed." ||
+        { cat "$scratch/uninstall.log" >&2; fail "the uninstall refused without saying why"; }
+}
+live="$scratch/live"
+mkdir -p "$live/bin" "$scratch/stage"
+echo theirs >"$live/bin/Veskrun"
+DESTDIR="$scratch/stage" cmake --install "$build" --prefix "$live" >/dev/null
+refused "$scratch/stage$live" "with DESTDIR=$scratch/stage"
+DESTDIR="$scratch/other" refused "$scratch/stage$live" "with DESTDIR=$scratch/stage"
+[ "$(cat "$live/bin/Veskrun")" = theirs ] || fail "the uninstall removed a file the install did not write"
+check_tree "$scratch/stage$live" "$live"
+DESTDIR="$scratch/stage" uninstall "$scratch/stage"
+rm -r "$live/bin"
+cmake --install "$build" --prefix "$live" >/dev/null
+DESTDIR="$scratch/stage" refused "$live" "without DESTDIR"
+check_tree "$live" "$live"
+uninstall "$scratch/live"
 echo "install test: ok"

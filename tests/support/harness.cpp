@@ -89,15 +89,22 @@ void set_up_child(const run_options& options, const child_stream& out, const chi
     for (const int signal : options.pending) {
         kill(getpid(), signal); // process-directed: pending in the shared set
     }
+    for (const int signal : options.thread_pending) {
+        raise(signal); // thread-directed: pending in the thread's own set
+    }
     const int null_fd = open("/dev/null", O_RDONLY);
     dup2(null_fd, STDIN_FILENO);
-    if (options.stdout_file.empty()) {
+    if (options.stdout_fd >= 0) {
+        dup2(options.stdout_fd, STDOUT_FILENO);
+    } else if (options.stdout_file.empty()) {
         dup2(out.write_end, STDOUT_FILENO);
     } else {
         const int file = open(options.stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(file, STDOUT_FILENO);
     }
-    if (options.stderr_file.empty()) {
+    if (options.stderr_fd >= 0) {
+        dup2(options.stderr_fd, STDERR_FILENO);
+    } else if (options.stderr_file.empty()) {
         dup2(err.write_end, STDERR_FILENO);
     } else {
         const int file = open(options.stderr_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -133,6 +140,17 @@ run_result run_program(const std::string& path, const strings& argv, const strin
 
     const child_stream out(options.dead_stdout);
     const child_stream err(options.dead_stderr);
+    for (const int fd : {out.write_end, err.write_end}) {
+        if (options.nonblocking && fcntl(fd, F_SETFL, O_NONBLOCK) != 0) {
+            die("fcntl");
+        }
+    }
+    for (const int fd : {out.write_end, err.write_end}) {
+        if (!options.prefill.empty() && write(fd, options.prefill.data(), options.prefill.size()) !=
+                                            static_cast<ssize_t>(options.prefill.size())) {
+            die("prefill");
+        }
+    }
     int exec_pipe[2]; // carries errno when execve fails in the child
     if (pipe2(exec_pipe, O_CLOEXEC) != 0) {
         die("pipe2");

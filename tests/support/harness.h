@@ -39,6 +39,11 @@ struct run_options {
     std::vector<int> ignored = {}; // signals the child starts with ignored
     std::vector<int> pending = {}; // signals the child starts with pending for the whole process
                               // (sent to itself before the exec; block them too, or they kill it)
+    std::vector<int> thread_pending = {}; // the same, pending for its thread alone (raised at it)
+    int stdout_fd = -1;       // standard output is this descriptor (a socket, a file at an offset)
+    int stderr_fd = -1;       // the same for standard error
+    bool nonblocking = false; // the child's side of its stream pipes is O_NONBLOCK, as callers leave it
+    std::string prefill = {}; // in each stream pipe before the child starts (so in out and err too)
     // Called once the child runs, before its output is read, so a full pipe holds it in a write.
     std::function<void(pid_t)> while_unread = {};
 };

@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: MIT
+// Streams that fail as callers' streams do: a socket its peer has reset, a file at the largest
+// offset its file system allows, and a write made to fail by strace's fault injection.
+#pragma once
+
+#include <string>
+
+#include "harness.h"
+
+// A TCP connection on the loopback whose peer has closed it with a reset: the first write fails
+// with ECONNRESET and raises nothing, a later one with EPIPE and SIGPIPE.
+class reset_socket {
+  public:
+    reset_socket();
+    ~reset_socket();
+    reset_socket(const reset_socket&) = delete;
+    reset_socket& operator=(const reset_socket&) = delete;
+    int fd() const { return fd_; }
+
+  private:
+    int fd_ = -1;
+};
+
+// `path` opened for writing at the largest offset its file system allows (found by seeking):
+// a write fails with EFBIG, and raises no SIGXFSZ, since no size limit is passed.
+class file_at_largest_offset {
+  public:
+    explicit file_at_largest_offset(const std::string& path);
+    ~file_at_largest_offset();
+    file_at_largest_offset(const file_at_largest_offset&) = delete;
+    file_at_largest_offset& operator=(const file_at_largest_offset&) = delete;
+    int fd() const { return fd_; }
+
+  private:
+    int fd_ = -1;
+};
+
+// The words that run a program under strace with its `when`th write failing with `error`
+// (an errno name: EIO, EAGAIN), strace's own output discarded; with no error, under strace
+// alone. Empty where strace cannot trace here (not installed, tracing not allowed, or a
+// sanitized build, whose LeakSanitizer refuses to run under a tracer).
+strings under_strace(const std::string& error = "", int when = 1);
