@@ -69,13 +69,16 @@ wait_for() { # SESSION TEXT [suffix]
     return 1
 }
 
-# Types LINE and TAB in SHELL; the line as it then stands must be WANTED.
-check() { # SHELL LINE WANTED
-    local session got
+# Types LINE and TAB in SHELL (TABS times, default once); the line as it then stands must be
+# WANTED. A second TAB takes the first entry of a menu the first one offered (zsh and fish), or
+# lists it and leaves the line alone (bash): with two, the line also shows whether a menu of
+# several entries was offered at all.
+check() { # SHELL LINE WANTED [TABS]
+    local session got tab
     ((++rows))
     session=$(start_shell "$1") || return
     tmux_ send-keys -t "$session" -l "$2"
-    tmux_ send-keys -t "$session" Tab
+    for ((tab = 0; tab < ${4:-1}; tab++)); do tmux_ send-keys -t "$session" Tab; done
     tmux_ send-keys -t "$session" -l "$marker"
     if got=$(wait_for "$session" "$marker" suffix); then
         [ "$got" = "\$ $3$marker" ] || fail "$1: '$2' and TAB gives '${got#\$ }', not '$3$marker'"
@@ -130,8 +133,9 @@ for shell in bash zsh fish; do
     check $shell 'Veskrun --verb' 'Veskrun --verbose '
     check $shell 'Veskrun --default-p' 'Veskrun --default-packages='
     check $shell 'Veskrun --no-env' 'Veskrun --no-environ '
-    # The package list is the user's: the line stays as it is.
-    check $shell 'Veskrun --default-packages=' 'Veskrun --default-packages='
+    # The package list is the user's: the line stays as it is, and no menu (of file names) is
+    # offered.
+    check $shell 'Veskrun --default-packages=' 'Veskrun --default-packages=' 2
     # Before the script: options and file names.
     check $shell 'Veskrun --vanilla ta' 'Veskrun --vanilla task.vesk '
     # After the script, or the expressions, every word is the script's: file names only.
