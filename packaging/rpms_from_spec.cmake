@@ -21,6 +21,10 @@ if(DEFINED ENV{SOURCE_DATE_EPOCH})
 else()
     set(epoch ${VESKRUN_DIST_EPOCH})
 endif()
+set(cross "")
+if(VESKRUN_RPM_TARGET)
+    set(cross --target ${VESKRUN_RPM_TARGET} --define "veskrun_cmake_options ${VESKRUN_RPM_CMAKE_OPTIONS}")
+endif()
 foreach(level IN LISTS VESKRUN_LEVELS)
     execute_process(
         COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${epoch}
@@ -30,6 +34,7 @@ foreach(level IN LISTS VESKRUN_LEVELS)
                 --define "use_source_date_epoch_as_buildtime 1"
                 --define "clamp_mtime_to_source_date_epoch 1"
                 --define "_buildhost veskrun.invalid"
+                ${cross}
                 ${top}/${VESKRUN_DIST_NAME}.tar.gz
         OUTPUT_FILE ${top}/rpmbuild-${level}.log ERROR_FILE ${top}/rpmbuild-${level}.log
         RESULT_VARIABLE failed)
