@@ -1,5 +1,6 @@
 # SPDX-License-Identifier: MIT
-# Run by cpack after packing the .debs: makes the source tarball (cmake/scripts/dist.cmake) and
+# Run by cpack after packing the .debs: makes the source tarball (cmake/scripts/dist.cmake, of
+# the working tree's files, so that the RPMs hold what the .debs hold) and
 # has rpmbuild build every level's RPM and its -debuginfo from it, with the spec it carries,
 # as a packager does (`rpmbuild -tb`), into cpack's output directory. rpmbuild works in a
 # scratch top directory of its own. The build time and the file times come from
@@ -10,7 +11,7 @@ include(${CPACK_VESKRUN_PACKAGING_SETTINGS})
 set(top ${CPACK_PACKAGE_DIRECTORY}/_rpmbuild)
 file(REMOVE_RECURSE ${top})
 file(MAKE_DIRECTORY ${top})
-execute_process(COMMAND ${CMAKE_COMMAND} -DSETTINGS=${CPACK_VESKRUN_PACKAGING_SETTINGS} -DOUTPUT_DIR=${top}
+execute_process(COMMAND ${CMAKE_COMMAND} -DSETTINGS=${CPACK_VESKRUN_PACKAGING_SETTINGS} -DOUTPUT_DIR=${top} -DWORKTREE=ON
                         -P ${VESKRUN_DIST_SCRIPT}
                 OUTPUT_QUIET RESULT_VARIABLE failed)
 if(failed)
