@@ -6,7 +6,7 @@
 # scratch top directory of its own. The build time and the file times come from
 # SOURCE_DATE_EPOCH, or else from the release date, and the build host is not named, so that
 # two builds give the same RPMs. The build dependencies are this machine's Debian packages,
-# which rpm's own database does not know: --nodeps.
+# which rpm's own database does not know: --nodeps. At most four jobs, on a shared machine.
 include(${CPACK_VESKRUN_PACKAGING_SETTINGS})
 set(top ${CPACK_PACKAGE_DIRECTORY}/_rpmbuild)
 file(REMOVE_RECURSE ${top})
@@ -35,6 +35,7 @@ foreach(level IN LISTS VESKRUN_LEVELS)
                 --define "use_source_date_epoch_as_buildtime 1"
                 --define "clamp_mtime_to_source_date_epoch 1"
                 --define "_buildhost veskrun.invalid"
+                --define "_smp_ncpus_max 4"
                 ${cross}
                 ${top}/${VESKRUN_DIST_NAME}.tar.gz
         OUTPUT_FILE ${top}/rpmbuild-${level}.log ERROR_FILE ${top}/rpmbuild-${level}.log

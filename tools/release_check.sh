@@ -39,7 +39,7 @@ first=$(echo "$levels" | head -1)
 for level in $levels; do
     define=""
     [ "$level" = "$first" ] || define="veskrun_level $level"
-    rpmbuild -ta --nodeps --define "_topdir $scratch/rpmbuild" ${define:+--define "$define"} \
+    rpmbuild -ta --nodeps --define "_topdir $scratch/rpmbuild" --define "_smp_ncpus_max 4" ${define:+--define "$define"} \
         "$scratch/sources/$name.tar.gz" >"$scratch/rpmbuild.log" 2>&1 ||
         { cat "$scratch/rpmbuild.log" >&2; fail "rpmbuild -ta of $level failed"; }
 done
