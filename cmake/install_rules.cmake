@@ -13,7 +13,8 @@
 #                                                 fpath has for /usr/local
 #   <prefix>/share/fish/vendor_completions.d/Veskrun.fish
 
-set(VESKRUN_INSTALL_LEVEL ${VESKRUN_FIRST_LEVEL} CACHE STRING "Processor level that `cmake --install` installs")
+# Follows the first level while it is not set otherwise, as the level list follows its default.
+veskrun_setting(VESKRUN_INSTALL_LEVEL ${VESKRUN_FIRST_LEVEL} "Processor level that `cmake --install` installs")
 set_property(CACHE VESKRUN_INSTALL_LEVEL PROPERTY STRINGS ${VESKRUN_LEVELS})
 if(NOT VESKRUN_INSTALL_LEVEL IN_LIST VESKRUN_LEVELS)
     message(FATAL_ERROR "VESKRUN_INSTALL_LEVEL must be one of: ${VESKRUN_LEVELS}")

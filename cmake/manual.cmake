@@ -18,7 +18,7 @@ set(VESKRUN_RELEASE_RFC2822 "${release_RFC2822}")
 set(VESKRUN_RELEASE_RPM "${release_RPM}")
 
 # What the page is written from, in a file of its own, so that the install step writes it
-# with the same function and settings as the configure step.
+# with the same function (cmake/scripts/write_manual.cmake) and settings as the configure step.
 set(VESKRUN_MANUAL_PAGE ${PROJECT_BINARY_DIR}/doc/Veskrun.1)
 set(VESKRUN_MANUAL_SETTINGS ${PROJECT_BINARY_DIR}/doc/manual-settings.cmake)
 file(WRITE ${VESKRUN_MANUAL_SETTINGS} "
@@ -28,14 +28,9 @@ set(VESKRUN_VERSION [==[${VESKRUN_VERSION}]==])
 set(VESKRUN_MANUAL_DATE [==[${VESKRUN_MANUAL_DATE}]==])
 set(VESKRUN_MANUAL_BINDIR [==[${CMAKE_INSTALL_BINDIR}]==])
 set(VESKRUN_MANUAL_DRY_RUN_HOME_DIR [==[${VESKRUN_DRY_RUN_HOME_DIR}]==])
-# veskrun_write_manual(OUTPUT PREFIX): the page for an installation under PREFIX.
-function(veskrun_write_manual output prefix)
-    set(VESKRUN_BINDIR \${prefix}/\${VESKRUN_MANUAL_BINDIR})
-    set(VESKRUN_DRY_RUN_HOME \${prefix}/\${VESKRUN_MANUAL_DRY_RUN_HOME_DIR})
-    configure_file(\${VESKRUN_MANUAL_TEMPLATE} \${output} @ONLY)
-endfunction()
 ")
 include(${VESKRUN_MANUAL_SETTINGS})
+include(${PROJECT_SOURCE_DIR}/cmake/scripts/write_manual.cmake)
 veskrun_write_manual(${VESKRUN_MANUAL_PAGE} ${CMAKE_INSTALL_PREFIX})
 
 # The install step writes the page for the prefix it installs to: cmake/scripts/install_manual.cmake,

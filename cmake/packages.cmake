@@ -128,6 +128,22 @@ string(REPLACE "%" "%%" VESKRUN_RPM_CHANGELOG "${VESKRUN_RPM_CHANGELOG}")
 set(VESKRUN_SPEC ${PROJECT_BINARY_DIR}/packaging/veskrun.spec)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/veskrun.spec.in ${VESKRUN_SPEC} @ONLY)
 
+# A cross build has rpmbuild build for its target with its toolchain file (named inside the
+# unpacked tarball when it is one of the project's).
+set(rpm_target "")
+set(rpm_cmake_options "")
+if(CMAKE_CROSSCOMPILING)
+    set(rpm_target ${VESKRUN_TARGET_PROCESSOR})
+    if(CMAKE_TOOLCHAIN_FILE)
+        file(REAL_PATH ${CMAKE_TOOLCHAIN_FILE} toolchain BASE_DIRECTORY ${PROJECT_BINARY_DIR})
+        file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${toolchain})
+        if(NOT relative MATCHES "^\\.\\./")
+            set(toolchain "%{_builddir}/veskrun-${VESKRUN_VERSION}/${relative}")
+        endif()
+        set(rpm_cmake_options "-DCMAKE_TOOLCHAIN_FILE=${toolchain}")
+    endif()
+endif()
+
 # What the source tarball and the RPMs are made from (cmake/scripts/dist.cmake, the package step).
 file(WRITE ${VESKRUN_PACKAGING_SETTINGS} "
 set(VESKRUN_PACKAGES [==[${VESKRUN_PACKAGES}]==])
@@ -138,5 +154,7 @@ set(VESKRUN_DIST_NAME [==[veskrun-${VESKRUN_VERSION}]==])
 set(VESKRUN_DIST_SCRIPT [==[${PROJECT_SOURCE_DIR}/cmake/scripts/dist.cmake]==])
 set(VESKRUN_SPEC [==[${VESKRUN_SPEC}]==])
 set(VESKRUN_DIST_EPOCH [==[${release_EPOCH}]==])
+set(VESKRUN_RPM_TARGET [==[${rpm_target}]==])
+set(VESKRUN_RPM_CMAKE_OPTIONS [==[${rpm_cmake_options}]==])
 ")
 include(CPack)

@@ -1,16 +1,17 @@
 # SPDX-License-Identifier: MIT
-# Run by cpack after packing the .debs: makes the source tarball (cmake/scripts/dist.cmake) and
+# Run by cpack after packing the .debs: makes the source tarball (cmake/scripts/dist.cmake, of
+# the working tree's files, so that the RPMs hold what the .debs hold) and
 # has rpmbuild build every level's RPM and its -debuginfo from it, with the spec it carries,
 # as a packager does (`rpmbuild -tb`), into cpack's output directory. rpmbuild works in a
 # scratch top directory of its own. The build time and the file times come from
 # SOURCE_DATE_EPOCH, or else from the release date, and the build host is not named, so that
 # two builds give the same RPMs. The build dependencies are this machine's Debian packages,
-# which rpm's own database does not know: --nodeps.
+# which rpm's own database does not know: --nodeps. At most four jobs, on a shared machine.
 include(${CPACK_VESKRUN_PACKAGING_SETTINGS})
 set(top ${CPACK_PACKAGE_DIRECTORY}/_rpmbuild)
 file(REMOVE_RECURSE ${top})
 file(MAKE_DIRECTORY ${top})
-execute_process(COMMAND ${CMAKE_COMMAND} -DSETTINGS=${CPACK_VESKRUN_PACKAGING_SETTINGS} -DOUTPUT_DIR=${top}
+execute_process(COMMAND ${CMAKE_COMMAND} -DSETTINGS=${CPACK_VESKRUN_PACKAGING_SETTINGS} -DOUTPUT_DIR=${top} -DWORKTREE=ON
                         -P ${VESKRUN_DIST_SCRIPT}
                 OUTPUT_QUIET RESULT_VARIABLE failed)
 if(failed)
@@ -21,6 +22,10 @@ if(DEFINED ENV{SOURCE_DATE_EPOCH})
 else()
     set(epoch ${VESKRUN_DIST_EPOCH})
 endif()
+set(cross "")
+if(VESKRUN_RPM_TARGET)
+    set(cross --target ${VESKRUN_RPM_TARGET} --define "veskrun_cmake_options ${VESKRUN_RPM_CMAKE_OPTIONS}")
+endif()
 foreach(level IN LISTS VESKRUN_LEVELS)
     execute_process(
         COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${epoch}
@@ -30,6 +35,8 @@ foreach(level IN LISTS VESKRUN_LEVELS)
                 --define "use_source_date_epoch_as_buildtime 1"
                 --define "clamp_mtime_to_source_date_epoch 1"
                 --define "_buildhost veskrun.invalid"
+                --define "_smp_ncpus_max 4"
+                ${cross}
                 ${top}/${VESKRUN_DIST_NAME}.tar.gz
         OUTPUT_FILE ${top}/rpmbuild-${level}.log ERROR_FILE ${top}/rpmbuild-${level}.log
         RESULT_VARIABLE failed)

@@ -6,9 +6,12 @@
 # it has been handled, and the line is read off the screen. No fixed waits: each wait ends as
 # soon as the screen shows what it waits for, and gives up after a bound. Each shell's list for
 # "Veskrun -" must also name exactly the options of the usage text, no more and no fewer.
-# Usage: completion_test.sh SOURCE_DIR VESKRUN      (VESKRUN_EMULATOR: how to run VESKRUN)
+# With BUILD_DIR, also fish after an install to a scratch prefix, set up as the README says for
+# /usr/local: the README's line in config.fish, and the completion fish generates from the
+# installed manual page (as it does on its first start) there to be outranked.
+# Usage: completion_test.sh SOURCE_DIR VESKRUN [BUILD_DIR]   (VESKRUN_EMULATOR: how to run VESKRUN)
 set -u
-source_dir=$1 veskrun=$2
+source_dir=$1 veskrun=$2 build_dir=${3:-}
 scratch=$(mktemp -d)
 tmux_() { tmux -S "$scratch/tmux.socket" -f /dev/null "$@"; } # its socket goes with the scratch directory
 trap 'tmux_ kill-server 2>/dev/null; rm -rf "$scratch"' EXIT
@@ -47,6 +50,7 @@ shell_command() { # SHELL
     bash) echo "$env bash --noprofile --rcfile $scratch/bashrc -i" ;;
     zsh) echo "$env ZDOTDIR=$scratch/zsh zsh -i" ;;
     fish) printf '%s fish --no-config -i -C %q' "$env" "$fish_setup" ;;
+    installed-fish) echo "env -i HOME=$scratch/fish-home TERM=screen LANG=C.UTF-8 PATH=$scratch/prefix/bin:/usr/bin:/bin fish -i" ;;
     esac
 }
 
@@ -69,13 +73,16 @@ wait_for() { # SESSION TEXT [suffix]
     return 1
 }
 
-# Types LINE and TAB in SHELL; the line as it then stands must be WANTED.
-check() { # SHELL LINE WANTED
-    local session got
+# Types LINE and TAB in SHELL (TABS times, default once); the line as it then stands must be
+# WANTED. A second TAB takes the first entry of a menu the first one offered (zsh and fish), or
+# lists it and leaves the line alone (bash): with two, the line also shows whether a menu of
+# several entries was offered at all.
+check() { # SHELL LINE WANTED [TABS]
+    local session got tab
     ((++rows))
     session=$(start_shell "$1") || return
     tmux_ send-keys -t "$session" -l "$2"
-    tmux_ send-keys -t "$session" Tab
+    for ((tab = 0; tab < ${4:-1}; tab++)); do tmux_ send-keys -t "$session" Tab; done
     tmux_ send-keys -t "$session" -l "$marker"
     if got=$(wait_for "$session" "$marker" suffix); then
         [ "$got" = "\$ $3$marker" ] || fail "$1: '$2' and TAB gives '${got#\$ }', not '$3$marker'"
@@ -132,10 +139,11 @@ for shell in bash zsh fish; do
     check $shell 'Veskrun --verb' 'Veskrun --verbose '
     check $shell 'Veskrun --no-env' 'Veskrun --no-environ '
     # An option that takes a value completes to its "=", without a blank; the value is the
-    # user's (a package list, say): after the "=" the line stays as it is.
+    # user's (a package list, say): after the "=" the line stays as it is, and
+    # no menu (of file names, say) is offered.
     for option in $valued_options; do
         check $shell "Veskrun ${option:0:$((${#option} - 3))}" "Veskrun $option"
-        check $shell "Veskrun $option" "Veskrun $option"
+        check $shell "Veskrun $option" "Veskrun $option" 2
     done
     # Before the script: options and file names.
     check $shell 'Veskrun --vanilla ta' 'Veskrun --vanilla task.vesk '
@@ -148,5 +156,19 @@ for shell in bash zsh fish; do
     # Right after the expressions, another -e.
     check $shell 'Veskrun -e x -' 'Veskrun -e x -e '
 done
+if [ -n "$build_dir" ]; then
+    prefix=$scratch/prefix
+    cmake --install "$build_dir" --prefix "$prefix" >"$scratch/install.log" 2>&1 ||
+        { cat "$scratch/install.log" >&2; fail "cmake --install failed"; }
+    mkdir -p "$scratch/fish-home/.config/fish"
+    env -i HOME="$scratch/fish-home" PATH=/usr/bin:/bin MANPATH="$prefix/share/man" fish --no-config -c fish_update_completions \
+        >/dev/null 2>&1 || fail "fish_update_completions failed"
+    readme_line=$(grep -m1 '^set -p fish_complete_path ' "$source_dir/README.md") || fail "the README has no fish_complete_path line"
+    { printf '%s\n' "${readme_line//\/usr\/local/$prefix}"
+      printf '%s\n' "set -g fish_greeting; set -g fish_autosuggestion_enabled 0; function fish_prompt; printf '\$ '; end"
+    } >"$scratch/fish-home/.config/fish/config.fish"
+    check installed-fish 'Veskrun --def' 'Veskrun --default-packages='
+    check installed-fish 'Veskrun --default-packages=' 'Veskrun --default-packages=' 2
+fi
 [ "$failed" -eq 0 ] && echo "completion test: ok ($rows rows and the option list in bash, zsh and fish)"
 exit "$failed"

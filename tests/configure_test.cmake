@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 # Configures the project with settings it must refuse (too long for their buffers, a relative
-# or empty home, an unknown level) and checks that each stops the configuration with a clear
+# or empty home, an unknown level, the tests without GoogleTest) and checks that each stops the configuration with a clear
 # message; with settings that just fit, which it must take; and with another home, prefix and
 # release, which the manual page must follow. The limits and the build's own release come from
 # the build under test.
@@ -43,6 +43,14 @@ endif()
 expect_refused("BUILD_ARCH is too long" "-DBUILD_ARCH=${arch_at_limit}a")
 expect_refused("DEFAULT_HOME is too long" "-DDEFAULT_HOME=${home_at_limit}h")
 expect_refused("unknown level \"x86-64-v9\"" "-DVESKRUN_LEVELS=x86-64-v9")
+# Without GoogleTest the tests cannot be built: the message says how to build without them,
+# and that way configures.
+set(no_googletest -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DVESKRUN_GTEST_SOURCE=${SCRATCH}-no-googletest)
+expect_refused("or build without the tests: -DBUILD_TESTING=OFF" -DBUILD_TESTING=ON ${no_googletest})
+configure_with(result output ${no_googletest})
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "without GoogleTest, -DBUILD_TESTING=OFF did not configure:\n${output}")
+endif()
 expect_refused("DEFAULT_HOME must be an absolute path, not \"relhome\"" "-DDEFAULT_HOME=relhome")
 expect_refused("DEFAULT_HOME must be an absolute path, not \"\"" "-DDEFAULT_HOME=")
 

@@ -117,5 +117,26 @@ got=$(echo "$statuses" | sed 's/;.*//' | options)
 while IFS= read -r message; do
     grep -qxF -- "$message" "$messages" || fail "the README quotes '$message', which the program does not print"
 done <"$scratch/readme-messages"
+# The examples, rendered 80 columns wide as man shows them on such a terminal: each line of
+# each example (the page's one-line and literal displays under EXAMPLES) stands whole on a line of its own
+# within the 80 columns, so that a copy of it is the command it shows.
+sed -n '/^\.Sh EXAMPLES/,/^\.Sh /p' "$page" |
+    sed -n -e 's/^\.Dl //p' -e '/^\.Bd -literal/,/^\.Ed/{/^\./d;p}' | sed -e 's/\\e/\\/g' -e 's/^ *//' >"$scratch/examples"
+[ -s "$scratch/examples" ] || fail "no examples found under EXAMPLES"
+for rendering in $renderings; do
+    case $rendering in
+    mandoc) "$MANDOC" -T utf8 -O width=80 "$page" ;;
+    groff) LC_ALL=C.UTF-8 "$GROFF" -mdoc -Tutf8 -rLL=80n "$page" 2>/dev/null ;;
+    esac | col -bx >"$scratch/$rendering-80"
+    while IFS= read -r line; do
+        # The rendered line, indentation and all (col -x made the tabs blanks).
+        shown=$(grep -xE -- " *$(printf '%s' "$line" | sed 's/[][\.*^$+?(){}|/]/\\&/g')" "$scratch/$rendering-80" | head -1)
+        if [ -z "$shown" ]; then
+            fail "rendered by $rendering at 80 columns, the example line '$line' does not stand whole on a line"
+        elif [ "${#shown}" -gt 80 ]; then
+            fail "rendered by $rendering, the example line '$line' runs past 80 columns"
+        fi
+    done <"$scratch/examples"
+done
 [ "$failed" -eq 0 ] && echo "manual test: ok (rendered by$renderings)"
 exit "$failed"

@@ -113,7 +113,9 @@ check_root() { # ROOT NAME LEVEL PACKAGE KIND
         got=$(cd "$1/usr/share/doc" && find . -type f | sort | tr '\n' ' ')
         [ "$got" = "./$4/NEWS.md " ] || fail "$2: its documentation is $got, not NEWS.md alone"
     fi
-    for f in bash-completion/completions/Veskrun zsh/vendor-completions/_Veskrun fish/vendor_completions.d/Veskrun.fish; do
+    zsh=zsh/vendor-completions
+    [ "$5" = deb ] || zsh=zsh/site-functions
+    for f in bash-completion/completions/Veskrun $zsh/_Veskrun fish/vendor_completions.d/Veskrun.fish; do
         [ -f "$1/usr/share/$f" ] || fail "$2: no /usr/share/$f"
     done
     [ -x "$1/usr/libexec/veskrun/dry-run/bin/VESK" ] || fail "$2: no stand-in launcher"

@@ -4,6 +4,7 @@
 # a build configured before the edit at its next build, and a value given with -D stays. In a
 # copy of the source: one build with the defaults and one with -D values, each built; then the
 # defaults edited and both built again, as a developer does (no cache removed, no -D repeated).
+# The new level list leaves out the old first level, which the install level followed.
 # Usage: settings_follow_test.sh SOURCE_DIR
 set -eu
 scratch=$(mktemp -d)
@@ -15,10 +16,10 @@ mkdir "$src"
 
 # Builds BUILD's first level and prints its version line and the build's levels.
 built() { # BUILD
-    level=$(head -1 "$1/levels.txt" | cut -d' ' -f1)
-    cmake --build "$1" --target "Veskrun-$level" >"$scratch/build.log" 2>&1 ||
+    # Any target runs the reconfiguration that an edit calls for; the level list follows it.
+    cmake --build "$1" --target vesk-standin >"$scratch/build.log" 2>&1 ||
         { cat "$scratch/build.log" >&2; fail "building $1 failed"; }
-    level=$(head -1 "$1/levels.txt" | cut -d' ' -f1) # the build may have reconfigured
+    level=$(head -1 "$1/levels.txt" | cut -d' ' -f1)
     cmake --build "$1" --target "Veskrun-$level" >"$scratch/build.log" 2>&1 ||
         { cat "$scratch/build.log" >&2; fail "building $1 failed"; }
     echo "$("$1/$level/Veskrun" --version) / $(cut -d' ' -f1 "$1/levels.txt" | tr '\n' ' ')"
@@ -40,9 +41,9 @@ expect "$scratch/given" "Veskrun (VESK) version 4.5.5 (2022-04-22) / x86-64-v3 "
 
 sed -i -e 's/^veskrun_setting(VERSION_MINOR "2.0"/veskrun_setting(VERSION_MINOR "9.9"/' \
        -e 's/^veskrun_setting(RELEASE_YEAR "2022"/veskrun_setting(RELEASE_YEAR "2031"/' "$src/src/config/settings.cmake"
-sed -i 's/^    set(default_levels x86-64-v2 x86-64-v3)$/    set(default_levels x86-64 x86-64-v2)/' "$src/cmake/levels.cmake"
-grep -q '"9.9"' "$src/src/config/settings.cmake" && grep -q 'default_levels x86-64 x86-64-v2)' "$src/cmake/levels.cmake" ||
+sed -i 's/^    set(default_levels x86-64-v2 x86-64-v3)$/    set(default_levels x86-64 x86-64-v4)/' "$src/cmake/levels.cmake"
+grep -q '"9.9"' "$src/src/config/settings.cmake" && grep -q 'default_levels x86-64 x86-64-v4)' "$src/cmake/levels.cmake" ||
     fail "the defaults to edit are not where this test looks"
-expect "$scratch/defaults" "Veskrun (VESK) version 4.9.9 (2031-04-22) / x86-64 x86-64-v2 "
+expect "$scratch/defaults" "Veskrun (VESK) version 4.9.9 (2031-04-22) / x86-64 x86-64-v4 "
 expect "$scratch/given" "Veskrun (VESK) version 4.5.5 (2031-04-22) / x86-64-v3 "
 echo "settings test: edited defaults reached the existing build; the -D values stayed"

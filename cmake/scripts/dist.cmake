@@ -5,7 +5,9 @@
 # root, in name order, modes from git (rwx or rw for the owner, read for the others), gzip
 # without a name or time stamp. From an unpacked tarball, which has no git history, the tree
 # is the files there are, without the build directory.
-#   cmake -DSETTINGS=<build>/packaging/dist-settings.cmake -DOUTPUT_DIR=<dir> -P dist.cmake
+# With -DWORKTREE=ON (the package step, whose RPMs are to hold what the .debs hold), the files
+# git tracks as they stand in the working tree, edits not yet committed included.
+#   cmake -DSETTINGS=<build>/packaging/packaging-settings.cmake -DOUTPUT_DIR=<dir> [-DWORKTREE=ON] -P dist.cmake
 # SETTINGS sets VESKRUN_SOURCE_DIR, VESKRUN_DIST_NAME, VESKRUN_SPEC and VESKRUN_DIST_EPOCH.
 include(${SETTINGS})
 set(staging ${OUTPUT_DIR}/dist-staging)
@@ -22,7 +24,10 @@ function(run)
     endif()
 endfunction()
 
-if(EXISTS ${VESKRUN_SOURCE_DIR}/.git)
+if(EXISTS ${VESKRUN_SOURCE_DIR}/.git AND WORKTREE)
+    run(git -C ${VESKRUN_SOURCE_DIR} ls-files -z COMMAND tar -C ${VESKRUN_SOURCE_DIR} --null -T - --ignore-failed-read -cf -
+        COMMAND tar -x -C ${tree})
+elseif(EXISTS ${VESKRUN_SOURCE_DIR}/.git)
     run(git -C ${VESKRUN_SOURCE_DIR} archive --format=tar HEAD COMMAND tar -x -C ${tree})
 else()
     run(tar -C ${VESKRUN_SOURCE_DIR} --exclude=./build -cf - . COMMAND tar -x -C ${tree})

@@ -4,6 +4,7 @@
 # Needs the build's install settings included (VESKRUN_MANUAL_SETTINGS, VESKRUN_MANUAL_STAGING,
 # VESKRUN_INSTALL_MANDIR).
 include("${VESKRUN_MANUAL_SETTINGS}")
+include("${CMAKE_CURRENT_LIST_DIR}/write_manual.cmake")
 veskrun_write_manual("${VESKRUN_MANUAL_STAGING}/Veskrun.1" "${CMAKE_INSTALL_PREFIX}")
 execute_process(COMMAND gzip -9n -f "${VESKRUN_MANUAL_STAGING}/Veskrun.1" RESULT_VARIABLE failed)
 if(failed)
