@@ -133,7 +133,7 @@ configure_file(${PROJECT_SOURCE_DIR}/packaging/veskrun.spec.in ${VESKRUN_SPEC} @
 set(rpm_target "")
 set(rpm_cmake_options "")
 if(CMAKE_CROSSCOMPILING)
-    set(rpm_target ${VESKRUN_TARGET_PROCESSOR})
+    set(rpm_target ${VESKRUN_RPM_ARCH}) # cmake/architectures.cmake
     if(CMAKE_TOOLCHAIN_FILE)
         file(REAL_PATH ${CMAKE_TOOLCHAIN_FILE} toolchain BASE_DIRECTORY ${PROJECT_BINARY_DIR})
         file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${toolchain})
