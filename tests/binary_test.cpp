@@ -37,7 +37,7 @@ TEST(binary, needs_libc_alone)
         GTEST_SKIP() << "the sanitizers bring their own run-time libraries";
     }
     strings needed = matches(readelf("-d"), R"(\(NEEDED\)\s+Shared library: \[([^\]]+)\])");
-    // On some targets (aarch64: the stack protector's guard; mips64el) the C library's own
+    // On some targets (aarch64, mips64el: the stack protector's guard) the C library's own
     // loader is needed by name too; it is part of the C library. Its name differs by target:
     // ld-linux-aarch64.so.1, ld-linux-armhf.so.3, ld64.so.2 (ppc64el), ld.so.1 (mips64el), ...
     const std::regex loader(R"(ld(64)?(-linux[-\w]*)?\.so\.\d)");
