@@ -65,7 +65,7 @@ TEST_P(processor_level, is_refused_below_and_runs_at_or_above)
 {
     const processor_model& model = GetParam().model;
     if (VESKRUN_TEST_PROCESSOR != std::string("x86_64")) {
-        GTEST_SKIP() << "an x86-64 processor model for a " << VESKRUN_TEST_PROCESSOR
+        GTEST_SKIP() << "the x86-64 processor models do not apply to the " << VESKRUN_TEST_PROCESSOR
                      << " build, which has one level, the toolchain's default";
     }
     if (paths().qemu_x86_64.empty()) {
