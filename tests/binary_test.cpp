@@ -41,9 +41,11 @@ TEST(binary, needs_libc_alone)
         GTEST_SKIP() << "the sanitizers bring their own run-time libraries";
     }
     strings needed = matches(readelf("-d"), R"(\(NEEDED\)\s+Shared library: \[([^\]]+)\])");
-    // On some targets (aarch64: the stack protector's guard) the C library's own loader is
-    // needed by name too; it is part of the C library.
-    std::erase_if(needed, [](const std::string& name) { return std::regex_match(name, std::regex(R"(ld-linux[-\w]*\.so\.\d)")); });
+    // On some targets (aarch64, mips64el: the stack protector's guard) the C library's own
+    // loader is needed by name too; it is part of the C library. Its name differs by target:
+    // ld-linux-aarch64.so.1, ld-linux-armhf.so.3, ld64.so.2 (ppc64el), ld.so.1 (mips64el), ...
+    const std::regex loader(R"(ld(64)?(-linux[-\w]*)?\.so\.\d)");
+    std::erase_if(needed, [&](const std::string& name) { return std::regex_match(name, loader); });
     EXPECT_EQ(needed, static_build ? strings{} : strings{libc_soname});
     // Nothing of the C++ run-time, whose symbols are all mangled: a libc has none.
     const strings imported =

@@ -71,8 +71,12 @@ class processor_level : public ::testing::TestWithParam<level_run> {};
 TEST_P(processor_level, is_refused_below_and_runs_at_or_above)
 {
     const processor_model& model = GetParam().model;
-    if (paths().qemu_x86_64.empty() || VESKRUN_TEST_PROCESSOR != std::string("x86_64")) {
-        GTEST_SKIP() << "needs qemu-x86_64 (Debian qemu-user) and an x86-64 build";
+    if (VESKRUN_TEST_PROCESSOR != std::string("x86_64")) {
+        GTEST_SKIP() << "the x86-64 processor models do not apply to the " << VESKRUN_TEST_PROCESSOR
+                     << " build, which has one level, the toolchain's default";
+    }
+    if (paths().qemu_x86_64.empty()) {
+        GTEST_SKIP() << "needs qemu-x86_64 (Debian qemu-user)";
     }
     if (sanitized) {
         GTEST_SKIP() << "the sanitizers' run-time does not start under qemu-user";
