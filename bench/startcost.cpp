@@ -53,7 +53,6 @@ struct options {
     bool instructions = true;
 };
 
-
 // Output of every start goes to /dev/null; one set of actions serves them all.
 class quiet_spawner {
   public:

@@ -42,6 +42,6 @@ inline constexpr char package_setting_message[] = "unable to set VESK_DEFAULT_PA
 // A failed exec is the one error reported with the system's text, behind this prefix.
 inline constexpr char exec_error_prefix[] = "Veskrun execution error";
 
-inline constexpr int status_answered = 0; // an option answered alone: the usage text, the version
-inline constexpr int status_failure = 1;  // empty command line, or any message passed to fail()
+inline constexpr int status_answered = 0;      // an option answered alone: the usage text, the version
+inline constexpr int status_failure = 1;       // empty command line, or any message passed to fail()
 inline constexpr int status_exec_failed = 255; // the launcher could not be started

@@ -6,9 +6,9 @@
 #include "config.h"
 #include "environment.h"
 #include "launcher_contract.h"
+#include "messages.h"
 #include "report.h"
 #include "text.h"
-#include "messages.h"
 
 namespace {
 

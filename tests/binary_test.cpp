@@ -108,10 +108,10 @@ TEST(binary, is_hardened)
     // note for either, so the instruction is what can be checked. The compiler offers no such
     // protection on the other targets.
     const std::string processor = VESKRUN_TEST_PROCESSOR;
-    const std::string landing = processor == "x86_64"                       ? "endbr64"
+    const std::string landing = processor == "x86_64"                             ? "endbr64"
                                 : std::regex_match(processor, std::regex("i.86")) ? "endbr32"
-                                : processor == "aarch64"                     ? "(paciasp|bti)"
-                                                                             : "";
+                                : processor == "aarch64"                          ? "(paciasp|bti)"
+                                                                                  : "";
     if (landing.empty()) {
         return;
     }
@@ -128,7 +128,8 @@ TEST(binary, is_compiled_fortified)
         GTEST_SKIP() << "not fortified under the sanitizers";
     }
     const std::string commands = read_file(paths().build_dir + "/compile_commands.json");
-    const std::regex main_command(R"re("command": "(\\.|[^"\\])*-D_FORTIFY_SOURCE=2(\\.|[^"\\])*src/main\.cpp")re");
+    const std::regex main_command(
+        R"re("command": "(\\.|[^"\\])*-D_FORTIFY_SOURCE=2(\\.|[^"\\])*src/main\.cpp")re");
     EXPECT_TRUE(std::regex_search(commands, main_command))
         << "main.cpp is compiled without -D_FORTIFY_SOURCE=2";
 }

@@ -10,7 +10,8 @@ constexpr char legacy_packages[] = LEGACY_DEFAULT_PACKAGES;
 
 // The longest VESK_SCRIPT_DEFAULT_PACKAGES value taken: "VESK_DEFAULT_PACKAGES=" and it fill
 // one assignment.
-const std::string script_list_at_limit(VESKRUN_ASSIGNMENT_MAX - std::string("VESK_DEFAULT_PACKAGES=").size(), 's');
+const std::string script_list_at_limit(VESKRUN_ASSIGNMENT_MAX - std::string("VESK_DEFAULT_PACKAGES=").size(),
+                                       's');
 const std::string script_list_past_limit = script_list_at_limit + 's';
 
 // Unrelated variables that must pass through untouched, around the row's own.
@@ -28,6 +29,7 @@ const strings option = {"--default-packages=opt", "s"};
 // A caller's environment built by hand, with the name twice.
 const strings duplicates = {"VESK_DEFAULT_PACKAGES=first", "BETWEEN=1", "VESK_DEFAULT_PACKAGES=second"};
 
+// clang-format off
 const std::vector<e2e_case> env_cases = {
     {.name = "nothing_set", .args = script, .env = around({}), .launched = script_launched},
     {.name = "option", .args = option, .env = around({}), .launched = script_launched, .packages = "opt"},
@@ -95,6 +97,7 @@ const std::vector<e2e_case> env_cases = {
      .env = around({duplicates[0], duplicates[1], duplicates[2], "VESK_SCRIPT_LEGACY=yes"}),
      .launched = script_launched, .callers_packages_pass = true},
 };
+// clang-format on
 
 std::vector<e2e_case> on(build binary, std::vector<e2e_case> rows)
 {
@@ -104,7 +107,8 @@ std::vector<e2e_case> on(build binary, std::vector<e2e_case> rows)
     return rows;
 }
 
-INSTANTIATE_TEST_SUITE_P(environment_shipped, e2e, ::testing::ValuesIn(on(build::shipped, env_cases)), case_name());
+INSTANTIATE_TEST_SUITE_P(environment_shipped, e2e, ::testing::ValuesIn(on(build::shipped, env_cases)),
+                         case_name());
 INSTANTIATE_TEST_SUITE_P(environment_archtest, e2e, ::testing::ValuesIn(on(build::archtest, env_cases)),
                          case_name());
 

@@ -20,6 +20,7 @@ void make_dir(const std::string& path)
     ASSERT_EQ(mkdir(path.c_str(), 0755), 0) << path;
 }
 
+// clang-format off
 const broken_home broken_homes[] = {
     {.name = "launcher_missing", .make = [](const std::string& home) { make_dir(home + "/bin"); }, .error = ENOENT},
     {.name = "bin_missing", .make = [](const std::string&) {}, .error = ENOENT},
@@ -51,6 +52,7 @@ const broken_home broken_homes[] = {
      },
      .error = ENOEXEC},
 };
+// clang-format on
 
 class exec_failure : public ::testing::TestWithParam<broken_home> {};
 

@@ -137,7 +137,8 @@ TEST_P(allocation_failure, at_every_allocation_ends_cleanly)
             EXPECT_EQ(r.log, clean.log);
             EXPECT_EQ(r.result.err, clean.result.err);
             ASSERT_TRUE(r.result.launched.has_value());
-            EXPECT_EQ(without_fault_point(r.result.launched->env), without_fault_point(clean.result.launched->env));
+            EXPECT_EQ(without_fault_point(r.result.launched->env),
+                      without_fault_point(clean.result.launched->env));
             continue;
         }
         EXPECT_EQ(r.log.at(n - 1), "fail " + clean.log[n - 1]);
@@ -161,6 +162,7 @@ TEST_P(allocation_failure, at_every_allocation_ends_cleanly)
 const std::string setting_a = expected::setting("a,b");
 const outcome setting_then_refused = {.err = setting_a + package_option_refused.err};
 
+// clang-format off
 const fault_case fault_cases[] = {
     {.name = "script_file", .args = {"s", "x"}},
     {.name = "split_first_argument", .args = {"--a --b\t--c", "x", "y"}},
@@ -182,6 +184,7 @@ const fault_case fault_cases[] = {
     {.name = "option_and_arch", .args = {"--default-packages=a,b", "s"}, .binary = build::archtest,
      .library_allocations = {package_option_refused, launches_without_the_default}},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(cases, allocation_failure, ::testing::ValuesIn(fault_cases), case_name());
 

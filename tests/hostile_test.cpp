@@ -27,6 +27,7 @@ struct caller_signals {
     std::vector<int> thread_pending = {}; // pending for its thread, as its own failed write leaves one
 };
 
+// clang-format off
 const caller_signals caller_states[] = {
     {.name = "defaults"},
     {.name = "pipe_ignored", .ignored = {SIGPIPE}},
@@ -44,6 +45,7 @@ const caller_signals caller_states[] = {
      .pending = {SIGPIPE},
      .thread_pending = {SIGPIPE}},
 };
+// clang-format on
 
 // How output cannot be written: to a pipe whose reader has gone (EPIPE, SIGPIPE); to a file
 // past the caller's size limit (EFBIG, SIGXFSZ; the limit lets a few bytes through first); to a
@@ -115,6 +117,7 @@ struct output_case {
     bool writes = true; // false: nothing is written, so strace's failing write would be the launcher's
 };
 
+// clang-format off
 const output_case output_cases[] = {
     {.name = "trace", .args = {"--verbose", "s"}, .stderr_unwritable = true, .launches = true},
     {.name = "long_trace", .args = long_trace_args(), .stderr_unwritable = true, .launches = true},
@@ -147,6 +150,7 @@ const output_case output_cases[] = {
      .launcher_missing = true,
      .status = 255},
 };
+// clang-format on
 
 struct output_run {
     output_case run;
@@ -304,10 +308,12 @@ TEST(unwritable_output_cases, run_every_option_of_veskruns_own)
     }
     ASSERT_FALSE(own.empty());
     for (const std::string& option : own) {
-        const bool run = std::any_of(std::begin(output_cases), std::end(output_cases), [&](const output_case& c) {
-            return std::any_of(c.args.begin(), c.args.end(),
-                               [&](const std::string& arg) { return arg.find(option) != std::string::npos; });
-        });
+        const bool run =
+            std::any_of(std::begin(output_cases), std::end(output_cases), [&](const output_case& c) {
+                return std::any_of(c.args.begin(), c.args.end(), [&](const std::string& arg) {
+                    return arg.find(option) != std::string::npos;
+                });
+            });
         EXPECT_TRUE(run) << option << " is in no row of output_cases";
     }
 }
@@ -491,11 +497,13 @@ TEST_P(privileged, run_by_another_user)
     EXPECT_EQ(r.err, expected);
 }
 
+// clang-format off
 const privileged_copy privileged_copies[] = {
     {.name = "ordinary_copy_honours_veskhome", .mode = 0755, .honours_veskhome = true},
     {.name = "setuid_copy_ignores_veskhome", .mode = 04755},
     {.name = "setgid_copy_ignores_veskhome", .mode = 02755},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(cases, privileged, ::testing::ValuesIn(privileged_copies), case_name());
 
@@ -532,9 +540,17 @@ TEST_P(privileged, hands_the_launcher_no_variable_of_the_callers)
         write_file(bin + "/VESK", read_file(paths().standin), 0755);
         // The shell adds variables of its own and reorders the rest, so env(1) sets the caller's
         // environment afresh, in its order, after it.
-        opening = {"/usr/bin/unshare", "--mount",   "--propagation", "private",
-                   "/bin/sh",           "-c",        R"(mount --bind "$0" "$1" && shift && exec "$@")",
-                   cover.path(),        closed,      "/usr/bin/env",  "-i"};
+        opening = {"/usr/bin/unshare",
+                   "--mount",
+                   "--propagation",
+                   "private",
+                   "/bin/sh",
+                   "-c",
+                   R"(mount --bind "$0" "$1" && shift && exec "$@")",
+                   cover.path(),
+                   closed,
+                   "/usr/bin/env",
+                   "-i"};
     }
     for (const bool names_arch : {true, false}) {
         SCOPED_TRACE(names_arch ? "a build with an architecture name" : "a build without one");

@@ -23,6 +23,7 @@ const std::size_t longest_home = VESKRUN_LAUNCHER_PATH_MAX - std::string("/bin/V
 const std::string home_one_past_the_limit = home_of_length(longest_home + 1);
 const std::string home_at_the_limit = home_of_length(longest_home);
 
+// clang-format off
 const std::vector<e2e_case> launch_cases = {
     {.name = "no_arguments", .status = 1, .out = expected::usage},
     {.name = "lone_help", .args = {"--help"}, .out = expected::usage},
@@ -63,6 +64,7 @@ const std::vector<e2e_case> launch_cases = {
      .err = expected::long_home},
     {.name = "long_home_with_no_arguments", .home = home_one_past_the_limit, .status = 1, .out = expected::usage},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(launch, e2e, ::testing::ValuesIn(launch_cases), case_name());
 INSTANTIATE_TEST_SUITE_P(launch, e2e_verbose, ::testing::ValuesIn(launching(launch_cases)), case_name());
@@ -82,8 +84,11 @@ TEST(launch, empty_argument_vector_prints_usage)
 // comes from the target's C library, asked once the test runs.)
 TEST(launch, launcher_path_at_the_limit_is_tried)
 {
-    check_case({.name = "launcher_path_at_the_limit_is_tried", .args = {"--verbose", "s"},
-                .home = home_at_the_limit, .status = 255, .err = trace_of({"--file=s"}) + exec_error(ENAMETOOLONG)});
+    check_case({.name = "launcher_path_at_the_limit_is_tried",
+                .args = {"--verbose", "s"},
+                .home = home_at_the_limit,
+                .status = 255,
+                .err = trace_of({"--file=s"}) + exec_error(ENAMETOOLONG)});
 }
 
 // The shipped default home, which this machine has no runtime under.
@@ -92,7 +97,10 @@ TEST(launch, shipped_default_home_is_the_built_in_one)
     if (access(DEFAULT_HOME, F_OK) == 0) {
         GTEST_SKIP() << DEFAULT_HOME " exists here";
     }
-    check_case({.name = "default_home", .args = {"--verbose", "task1"}, .home = std::nullopt, .status = 255,
+    check_case({.name = "default_home",
+                .args = {"--verbose", "task1"},
+                .home = std::nullopt,
+                .status = 255,
                 .err = trace_of({"--file=task1"}) + exec_error(ENOENT)});
 }
 
@@ -103,7 +111,8 @@ TEST(launch, relative_home_is_used_unaltered)
     const std::string relative = "./" + home.path().substr(1);
     const std::string cwd = std::filesystem::current_path();
     std::filesystem::current_path("/");
-    const run_result r = run_veskrun(home, {"s"}, {"VESKHOME=" + relative, "STANDIN_REPORT=" + home.report()});
+    const run_result r =
+        run_veskrun(home, {"s"}, {"VESKHOME=" + relative, "STANDIN_REPORT=" + home.report()});
     std::filesystem::current_path(cwd);
     ASSERT_TRUE(r.launched.has_value()) << r.err;
     EXPECT_EQ(r.launched->argv[0], relative + "/bin/VESK");

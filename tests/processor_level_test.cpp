@@ -23,6 +23,7 @@ struct processor_model {
 };
 
 // qemu-user 7.2 emulates no AVX-512, so no model runs x86-64-v4.
+// clang-format off
 const processor_model processor_models[] = {
     {.name = "qemu64", .cpu = "qemu64", .highest_level = "x86-64"},
     {.name = "nehalem", .cpu = "Nehalem", .highest_level = "x86-64-v2"},
@@ -31,6 +32,7 @@ const processor_model processor_models[] = {
     {.name = "haswell", .cpu = "Haswell", .highest_level = "x86-64-v3"},
     {.name = "skylake_server_without_emulated_avx512", .cpu = "Skylake-Server", .highest_level = "x86-64-v3"},
 };
+// clang-format on
 
 // The level's place in the level table, lowest first.
 std::size_t rank_of(const std::string& level)
@@ -91,8 +93,8 @@ TEST_P(processor_level, is_refused_below_and_runs_at_or_above)
         options.report_path = home.report();
         options.dead_stderr = stderr_unread;
         return run_program(paths().qemu_x86_64,
-                           {paths().qemu_x86_64, "-cpu", model.cpu, "-0", "Veskrun", veskrun, "s"}, base_env(home),
-                           options);
+                           {paths().qemu_x86_64, "-cpu", model.cpu, "-0", "Veskrun", veskrun, "s"},
+                           base_env(home), options);
     };
     const run_result r = run_on_the_model(false);
     ASSERT_TRUE(r.exited) << "killed by signal " << r.signal;

@@ -4,10 +4,10 @@
 // A file-size limit it was started with is lifted first (to the hard limit), so that the
 // report is written whatever limit the caller's output was tried under.
 #include <cstdio>
-#include <sys/resource.h>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <sys/resource.h>
 
 int main()
 {

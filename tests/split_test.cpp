@@ -7,6 +7,7 @@
 
 namespace {
 
+// clang-format off
 const std::vector<e2e_case> split_cases = {
     {.name = "two_options_then_file", .args = {"--vanilla --verbose", "s"}, .err = trace_of({"--vanilla", "--file=s"}),
      .launched = strings{"--vanilla", "--file=s"}},
@@ -44,16 +45,17 @@ const std::vector<e2e_case> split_cases = {
     {.name = "split_ending_in_e", .args = {"--vanilla -e"}, .status = 1, .err = expected::missing_expression},
     {.name = "lone_help_with_blank_is_not_split", .args = {"--help "}, .status = 1, .err = expected::missing_file},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(split, e2e, ::testing::ValuesIn(split_cases), case_name());
 
 // The real thing: the kernel reads the #! line and starts Veskrun with it.
 struct shebang_case {
     const char* name = "";
-    std::string line = "";          // after "#!", with "@V" for Veskrun; every line has --verbose
-    strings launched_options = {};  // before the script's own entries
+    std::string line = "";         // after "#!", with "@V" for Veskrun; every line has --verbose
+    strings launched_options = {}; // before the script's own entries
     std::optional<std::string> packages = std::nullopt;
-    std::string err = "";           // before the trace
+    std::string err = ""; // before the trace
 };
 
 std::ostream& operator<<(std::ostream& os, const shebang_case& c)
@@ -94,6 +96,7 @@ TEST_P(shebang, script_runs_through_the_kernel)
     expect_environment(r.launched->env, base_env(home), c.packages, std::nullopt);
 }
 
+// clang-format off
 const shebang_case shebang_cases[] = {
     {.name = "options_on_the_line", .line = "@V --vanilla --verbose --default-packages=a,b",
      .launched_options = {"--vanilla"}, .packages = "a,b", .err = expected::setting("a,b")},
@@ -108,6 +111,7 @@ const shebang_case shebang_cases[] = {
      .line = "/usr/bin/env -S @V --vanilla --verbose --default-packages=a,b\r", .launched_options = {"--vanilla"},
      .packages = "a,b", .err = expected::setting("a,b")},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(cases, shebang, ::testing::ValuesIn(shebang_cases), case_name());
 

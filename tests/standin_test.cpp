@@ -31,6 +31,7 @@ TEST_P(standin_readable, reports_exactly)
     EXPECT_EQ(r.err, "");
 }
 
+// clang-format off
 const readable_case readable_cases[] = {
     {.name = "arguments_and_values_escaped",
      .argv = {"VESK", "a b", "it's", "tab\there", "\xff"},
@@ -62,6 +63,7 @@ const readable_case readable_cases[] = {
             "and these VESK variables in its environment:\n"
             "  (none)\n"},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(cases, standin_readable, ::testing::ValuesIn(readable_cases), case_name());
 
@@ -96,8 +98,8 @@ TEST(standin, failed_write_is_reported)
 TEST(standin, status_is_digits_alone)
 {
     const std::pair<std::string, int> statuses[] = {
-        {"", 0}, {"0", 0}, {"7", 7}, {"007", 7}, {"255", 255}, {"256", 99}, {" 7", 99}, {"+7", 99},
-        {"-1", 99}, {"7 ", 99}, {"x", 99}, {"99999999999999999999", 99},
+        {"", 0},    {"0", 0},   {"7", 7},   {"007", 7}, {"255", 255}, {"256", 99},
+        {" 7", 99}, {"+7", 99}, {"-1", 99}, {"7 ", 99}, {"x", 99},    {"99999999999999999999", 99},
     };
     for (const auto& [text, status] : statuses) {
         SCOPED_TRACE("STANDIN_STATUS='" + text + "'");
@@ -106,7 +108,8 @@ TEST(standin, status_is_digits_alone)
         const run_result r = run_program(paths().standin, {"VESK"}, {"STANDIN_STATUS=" + text}, options);
         ASSERT_TRUE(r.exited);
         EXPECT_EQ(r.status, status);
-        EXPECT_EQ(r.err, status == 99 ? "VESK stand-in: STANDIN_STATUS must be a number from 0 to 255\n" : "");
+        EXPECT_EQ(r.err,
+                  status == 99 ? "VESK stand-in: STANDIN_STATUS must be a number from 0 to 255\n" : "");
     }
 }
 

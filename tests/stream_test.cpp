@@ -40,12 +40,14 @@ struct failing_write {
     bool whole = false; // the whole trace arrives; otherwise a shorter prefix of it
 };
 
+// clang-format off
 const failing_write failing_writes[] = {
     {.name = "second_write_eio", .error = "EIO"},
     {.name = "last_write_enospc", .error = "ENOSPC", .when = 5},
     // Not a failure: the descriptor is waited for, and the write made again.
     {.name = "second_write_eagain", .error = "EAGAIN", .whole = true},
 };
+// clang-format on
 
 class later_write_fails : public ::testing::TestWithParam<failing_write> {};
 
@@ -95,6 +97,7 @@ struct nonblocking_case {
     int status = 0;
 };
 
+// clang-format off
 const nonblocking_case nonblocking_cases[] = {
     {.name = "trace_longer_than_the_pipe", .args = {"--verbose", "s", std::string(100 * 1024, 'x')}},
     {.name = "help_to_a_full_pipe", .args = {"--help"}, .full = true},
@@ -105,6 +108,7 @@ const nonblocking_case nonblocking_cases[] = {
      .full = true,
      .status = 255},
 };
+// clang-format on
 
 constexpr std::size_t pipe_capacity = 65536; // Linux's default
 

@@ -9,9 +9,11 @@ namespace {
 const std::string longest_name(VESKRUN_LAUNCHER_PATH_MAX, 'f');
 const std::string name_past_the_limit = longest_name + 'f';
 const std::string packages_prefix = "--default-packages=";
-const std::string longest_packages = packages_prefix + std::string(VESKRUN_PACKAGE_OPTION_MAX - packages_prefix.size(), 'p');
+const std::string longest_packages =
+    packages_prefix + std::string(VESKRUN_PACKAGE_OPTION_MAX - packages_prefix.size(), 'p');
 const std::string packages_past_the_limit = longest_packages + "p";
 
+// clang-format off
 const std::vector<e2e_case> translation_cases = {
     // A script file and its arguments.
     {.name = "file_alone", .args = {"task1"}, .launched = strings{"--file=task1"}},
@@ -105,8 +107,10 @@ const std::vector<e2e_case> translation_cases = {
     {.name = "verbose_setting_then_long_package_option", .args = {"--verbose", "--default-packages=a", packages_past_the_limit, "s"},
      .status = 1, .err = expected::setting("a") + expected::package_refused},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(translation, e2e, ::testing::ValuesIn(translation_cases), case_name());
-INSTANTIATE_TEST_SUITE_P(translation, e2e_verbose, ::testing::ValuesIn(launching(translation_cases)), case_name());
+INSTANTIATE_TEST_SUITE_P(translation, e2e_verbose, ::testing::ValuesIn(launching(translation_cases)),
+                         case_name());
 
 } // namespace

@@ -29,7 +29,8 @@ strings values_of(const strings& env, const std::string& name)
     return found;
 }
 
-void expect_variable(const strings& received, const std::string& name, const std::optional<std::string>& value)
+void expect_variable(const strings& received, const std::string& name,
+                     const std::optional<std::string>& value)
 {
     if (value) {
         EXPECT_EQ(values_of(received, name), strings{*value}) << name << " should be present once";
@@ -158,7 +159,8 @@ void check_case(const e2e_case& c)
     const std::string launcher = (veskhome.empty() ? default_home : veskhome) + "/bin/VESK";
     const auto expected = [&](const std::string& text) { return replaced(expand(text), "@L", launcher); };
 
-    const run_result r = run_veskrun(home, c.args, env, archtest ? paths().archtest_veskrun : paths().veskrun);
+    const run_result r =
+        run_veskrun(home, c.args, env, archtest ? paths().archtest_veskrun : paths().veskrun);
     ASSERT_EQ(r.exec_errno, 0) << std::strerror(r.exec_errno);
     ASSERT_TRUE(r.exited) << "killed by signal " << r.signal;
     EXPECT_EQ(r.status, c.status);
@@ -175,10 +177,12 @@ void check_case(const e2e_case& c)
     }
     EXPECT_EQ(r.launched->argv, launcher_vector(launcher, entries));
     if (c.callers_packages_pass) {
-        EXPECT_EQ(values_of(r.launched->env, "VESK_DEFAULT_PACKAGES"), values_of(env, "VESK_DEFAULT_PACKAGES"))
+        EXPECT_EQ(values_of(r.launched->env, "VESK_DEFAULT_PACKAGES"),
+                  values_of(env, "VESK_DEFAULT_PACKAGES"))
             << "the caller's VESK_DEFAULT_PACKAGES entries should pass as given";
         expect_variable(r.launched->env, "VESK_ARCH", expected_arch(c));
-        EXPECT_EQ(others(r.launched->env), others(env)) << "the rest of the environment should pass unchanged";
+        EXPECT_EQ(others(r.launched->env), others(env))
+            << "the rest of the environment should pass unchanged";
     } else {
         expect_environment(r.launched->env, env, c.packages, expected_arch(c));
     }

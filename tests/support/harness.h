@@ -5,8 +5,8 @@
 
 #include <functional>
 #include <optional>
-#include <sys/types.h>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 #include "test_paths.h"
@@ -28,17 +28,17 @@ struct run_result {
 };
 
 struct run_options {
-    std::string report_path = {};  // read (and removed beforehand) when not empty
-    long stack_limit = 0;     // soft RLIMIT_STACK for the child when positive
-    long file_size_limit = -1; // soft RLIMIT_FSIZE in bytes for the child when not negative
-    std::string stdout_file = {};  // standard output goes to this file instead of a pipe
-    std::string stderr_file = {};  // the same for standard error
-    bool dead_stdout = false; // standard output is a pipe whose reader has gone
-    bool dead_stderr = false; // the same for standard error
-    std::vector<int> blocked = {}; // signals the child starts with blocked
-    std::vector<int> ignored = {}; // signals the child starts with ignored
-    std::vector<int> pending = {}; // signals the child starts with pending for the whole process
-                              // (sent to itself before the exec; block them too, or they kill it)
+    std::string report_path = {};         // read (and removed beforehand) when not empty
+    long stack_limit = 0;                 // soft RLIMIT_STACK for the child when positive
+    long file_size_limit = -1;            // soft RLIMIT_FSIZE in bytes for the child when not negative
+    std::string stdout_file = {};         // standard output goes to this file instead of a pipe
+    std::string stderr_file = {};         // the same for standard error
+    bool dead_stdout = false;             // standard output is a pipe whose reader has gone
+    bool dead_stderr = false;             // the same for standard error
+    std::vector<int> blocked = {};        // signals the child starts with blocked
+    std::vector<int> ignored = {};        // signals the child starts with ignored
+    std::vector<int> pending = {};        // signals the child starts with pending for the whole process
+                                          // (sent to itself before the exec; block them too, or they kill it)
     std::vector<int> thread_pending = {}; // the same, pending for its thread alone (raised at it)
     int stdout_fd = -1;       // standard output is this descriptor (a socket, a file at an offset)
     int stderr_fd = -1;       // the same for standard error

@@ -18,7 +18,8 @@ namespace {
 std::string refusal_of_the_level()
 {
     const run_result r = run_target(paths().veskrun, {"Veskrun", "--version"}, {});
-    if (r.exited && r.status == 127 && r.err.find("CPU ISA level is lower than required") != std::string::npos) {
+    if (r.exited && r.status == 127 &&
+        r.err.find("CPU ISA level is lower than required") != std::string::npos) {
         return r.err.substr(0, r.err.find('\n'));
     }
     return {};
