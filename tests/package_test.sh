@@ -48,8 +48,22 @@ else
 fi
 if command -v rpmlint >/dev/null; then
     packaging="$(dirname "$0")/../packaging"
-    rpmlint -c "$packaging/rpmlint.toml" -r "$packaging/rpmlintrc" "$scratch"/out/*.rpm >"$scratch/rpmlint.log" 2>&1 ||
-        { cat "$scratch/rpmlint.log" >&2; fail "rpmlint found errors"; }
+    lint() { rpmlint -c "$packaging/rpmlint.toml" -r "$packaging/rpmlintrc" "$@" >"$scratch/rpmlint.log" 2>&1; }
+    unread=""
+    if ! lint "$scratch"/out/*.rpm; then
+        # rpmlint 2.4 reads readelf's output as UTF-8 and stops on a debug file whose program
+        # headers name an interpreter in bytes that only the stripped program holds (mips64el
+        # places .interp so): rpmlint's own failure, not a finding. The other RPMs are judged
+        # again without it, and its filters then go unused.
+        unread=$(sed -n "s/^.*: E: fatal error while reading \(.*-debuginfo-[^:]*\.rpm\): 'utf-8' codec can't decode.*/\1/p" "$scratch/rpmlint.log")
+        if [ -z "$unread" ] || [ "$(grep -c ': E: ' "$scratch/rpmlint.log")" -ne 1 ]; then
+            cat "$scratch/rpmlint.log" >&2
+            fail "rpmlint found errors"
+        fi
+        echo "package test: rpmlint cannot read $(basename "$unread") (its readelf output is not UTF-8); not judged"
+        lint --ignore-unused-rpmlintrc $(ls "$scratch"/out/*.rpm | grep -vxF "$unread") ||
+            { cat "$scratch/rpmlint.log" >&2; fail "rpmlint found errors"; }
+    fi
     ! grep -E ': [EW]: ' "$scratch/rpmlint.log" || fail "rpmlint warns"
 else
     echo "package test: rpmlint not installed (Debian package rpmlint); not judged"
