@@ -95,7 +95,10 @@ strings under_strace(const std::string& error, int when)
     if (!usable) {
         return {};
     }
-    strings words = {on_path("strace"), "-o", "/dev/null", "-e", "trace=write"};
+    // Detached at the exec of the launcher, whose writes are then its own: a launcher of
+    // another personality (a 64-bit one started by an i386 Veskrun) would count its writes
+    // afresh, and the injection would fail its first.
+    strings words = {on_path("strace"), "-o", "/dev/null", "-b", "execve", "-e", "trace=write"};
     if (!error.empty()) {
         words.insert(words.end(), {"-e", "inject=write:error=" + error + ":when=" + std::to_string(when)});
     }
