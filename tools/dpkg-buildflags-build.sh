@@ -8,6 +8,6 @@ set -eu
 cd "$(dirname "$0")/.."
 eval "$(dpkg-buildflags --export=sh)"
 build=build/dpkg-buildflags
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=None -DVESKRUN_BENCH=OFF -DVESKRUN_TEST_CONFIGURE=OFF >/dev/null
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=None -DVESKRUN_BENCH=OFF -DVESKRUN_TEST_CONFIGURE=OFF -DVESKRUN_TEST_COMPILE_OPTIONS=-O0 >/dev/null
 cmake --build "$build" -j"$(nproc)" >/dev/null
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
