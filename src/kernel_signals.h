@@ -3,10 +3,18 @@
 // stays short: the kernel's signal set and timeout as each architecture lays them out.
 #pragma once
 
-#include <asm/posix_types.h>
 #include <csignal>
 #include <sys/syscall.h>
 #include <unistd.h>
+
+// The kernel's long, the word of its system-call interface: the C long everywhere but on x32,
+// whose kernel is a 64-bit one. (Not from the kernel's headers, which a C library such as musl
+// does not put on the include path.)
+#if defined(__x86_64__) && defined(__ILP32__)
+using kernel_long = long long;
+#else
+using kernel_long = long;
+#endif
 
 // The kernel's sigset_t: 64 signals on most architectures, 128 on mips; an array of the
 // kernel's longs, signal n at bit n - 1 counted across them. The C library's _NSIG is one more
@@ -63,8 +71,8 @@ inline void take_pending_signal(int signal)
     const kernel_sigset one = kernel_sigset::of(signal);
 #ifdef SYS_rt_sigtimedwait
     const struct {
-        __kernel_long_t seconds;
-        __kernel_long_t nanoseconds;
+        kernel_long seconds;
+        kernel_long nanoseconds;
     } no_wait = {0, 0};
     syscall(SYS_rt_sigtimedwait, &one, nullptr, &no_wait, sizeof(kernel_sigset));
 #else
