@@ -16,7 +16,7 @@ function(veskrun_check_level_mark)
     file(WRITE ${dir}/mark.c "int main(void) { return 0; }\n")
     set(libc_options "")
     if(VESKRUN_MUSL)
-        set(libc_options -specs=${VESKRUN_MUSL_GCC_SPECS})
+        set(libc_options -specs=${VESKRUN_MUSL_DRIVER_FILE})
     endif()
     try_compile(linked ${dir}/build SOURCES ${dir}/mark.c COMPILE_DEFINITIONS ${libc_options}
                 LINK_OPTIONS ${libc_options} -pie -Wl,-z,x86-64-v2 COPY_FILE ${dir}/mark OUTPUT_VARIABLE log)

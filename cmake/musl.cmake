@@ -2,11 +2,11 @@
 # VESKRUN_MUSL: what the target runs (Veskrun, the stand-in launcher, the allocation-failure
 # interposer) is compiled with the host's g++ against musl's headers and linked against musl's
 # libc (Debian: musl-dev), while the test programs and GoogleTest stay the host's, which run
-# beside them natively. The host compiler is pointed at musl by a specs file written here from
-# the one musl-gcc uses, with three changes: C++ gets libstdc++'s headers (in front of musl's,
+# beside them natively. The host compiler is pointed at musl by a driver file (-specs) written
+# here from the one musl-gcc uses, with three changes: C++ gets libstdc++'s headers (in front of musl's,
 # since they #include_next the C headers) and a __GLIBC_PREREQ that libstdc++'s configuration
 # header asks for; -static-pie links a static PIE (rcrt1.o and no interpreter), which musl-gcc's
-# specs link as a dynamic one; and the link keeps gcc's own settings (build ID, as-needed). The
+# own driver file links as a dynamic one; and the link keeps gcc's own settings (build ID, as-needed). The
 # targets link with the C driver, so that nothing of libstdc++ can be linked in: libc alone.
 #
 # veskrun_use_target_libc(<target>...) puts targets on the target's C library (nothing to do
@@ -29,14 +29,14 @@ if(VESKRUN_SANITIZE)
 endif()
 set(VESKRUN_TARGET_LIBC musl)
 
-# Where musl is, as musl-gcc's own specs say.
-find_file(VESKRUN_MUSL_SPECS musl-gcc.specs
+# Where musl is, as musl-gcc's own driver file says.
+find_file(VESKRUN_MUSL_GCC_FILE musl-gcc.specs
     PATHS /usr/lib/x86_64-linux-musl /usr/lib/musl/lib /usr/local/musl/lib NO_DEFAULT_PATH
-    DOC "musl-gcc's specs file, which says where musl's headers, C runtime objects and loader are")
-if(NOT VESKRUN_MUSL_SPECS)
-    message(FATAL_ERROR "VESKRUN_MUSL: musl-gcc.specs not found (Debian: musl-tools), or set VESKRUN_MUSL_SPECS")
+    DOC "musl-gcc's driver file, which says where musl's headers, C runtime objects and loader are")
+if(NOT VESKRUN_MUSL_GCC_FILE)
+    message(FATAL_ERROR "VESKRUN_MUSL: musl-gcc.specs not found (Debian: musl-tools), or set VESKRUN_MUSL_GCC_FILE")
 endif()
-file(READ ${VESKRUN_MUSL_SPECS} musl_specs)
+file(READ ${VESKRUN_MUSL_GCC_FILE} musl_specs)
 string(REGEX MATCH "-isystem ([^ \n]+)" _ "${musl_specs}")
 set(musl_include ${CMAKE_MATCH_1})
 string(REGEX MATCH "([^ \n]+)/Scrt1\\.o" _ "${musl_specs}")
@@ -45,7 +45,7 @@ string(REGEX MATCH "-dynamic-linker ([^ \n]+)" _ "${musl_specs}")
 set(musl_loader ${CMAKE_MATCH_1})
 foreach(part musl_include musl_lib musl_loader)
     if("${${part}}" STREQUAL "")
-        message(FATAL_ERROR "VESKRUN_MUSL: ${VESKRUN_MUSL_SPECS} does not say where musl is (${part})")
+        message(FATAL_ERROR "VESKRUN_MUSL: ${VESKRUN_MUSL_GCC_FILE} does not say where musl is (${part})")
     endif()
 endforeach()
 foreach(object rcrt1.o Scrt1.o crti.o crtn.o libc.a libc.so)
@@ -70,8 +70,8 @@ endif()
 # after every -isystem directory, where libstdc++'s #include_next finds them. os_defines.h, which every libstdc++ header includes, tests __GLIBC_PREREQ in #if;
 # musl has no glibc version, so it is 0 to every question.
 set(start "%{shared:;static:${musl_lib}/crt1.o;static-pie:${musl_lib}/rcrt1.o;!no-pie:${musl_lib}/Scrt1.o;:${musl_lib}/crt1.o}")
-set(VESKRUN_MUSL_GCC_SPECS ${PROJECT_BINARY_DIR}/musl/veskrun-musl.specs)
-file(WRITE ${VESKRUN_MUSL_GCC_SPECS} "\
+set(VESKRUN_MUSL_DRIVER_FILE ${PROJECT_BINARY_DIR}/musl/veskrun-musl.driver)
+file(WRITE ${VESKRUN_MUSL_DRIVER_FILE} "\
 *cc1:
 %(cc1_cpu) -nostdinc -idirafter ${musl_include} -idirafter include%s
 
@@ -103,8 +103,8 @@ list(REMOVE_ITEM CMAKE_CXX_IMPLICIT_LINK_LIBRARIES stdc++ m)
 
 function(veskrun_use_target_libc)
     foreach(target IN LISTS ARGN)
-        target_compile_options(${target} PRIVATE -specs=${VESKRUN_MUSL_GCC_SPECS})
-        target_link_options(${target} PRIVATE -specs=${VESKRUN_MUSL_GCC_SPECS})
+        target_compile_options(${target} PRIVATE -specs=${VESKRUN_MUSL_DRIVER_FILE})
+        target_link_options(${target} PRIVATE -specs=${VESKRUN_MUSL_DRIVER_FILE})
         set_target_properties(${target} PROPERTIES LINKER_LANGUAGE C)
     endforeach()
 endfunction()

@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # The Debian and RPM packages: one of each per processor level. cpack makes the .debs from the
 # install rules' components (cmake/install_rules.cmake), with -dbgsym packages (.ddeb) that hold
-# the debug symbols. The RPMs come from the spec written here (packaging/veskrun.spec.in), the
+# the debug symbols. The RPMs come from the recipe written here (packaging/rpm-recipe.in), the
 # one the source tarball carries: the package step makes the tarball and has rpmbuild build each
 # level's RPM and its -debuginfo from it, as a packager's `rpmbuild -ta` does.
 
@@ -39,10 +39,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 # After packing: the -dbgsym packages mended (packaging/fix_dbgsym.cmake), then the RPMs made
-# from the spec (packaging/rpms_from_spec.cmake).
+# from the recipe (packaging/rpms_from_recipe.cmake).
 set(VESKRUN_PACKAGING_SETTINGS ${PROJECT_BINARY_DIR}/packaging/packaging-settings.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/fix_dbgsym.cmake
-                             ${PROJECT_SOURCE_DIR}/packaging/rpms_from_spec.cmake)
+                             ${PROJECT_SOURCE_DIR}/packaging/rpms_from_recipe.cmake)
 set(CPACK_VESKRUN_PACKAGING_SETTINGS ${VESKRUN_PACKAGING_SETTINGS})
 # The source tarball is the dist target's (CMakeLists.txt), not CPack's: without its
 # configuration file where the build tool looks for it, there is no package_source target.
@@ -109,10 +109,10 @@ foreach(level IN LISTS VESKRUN_LEVELS)
     endif()
 endforeach()
 
-# The spec: the level table as one block of definitions per level, and the settings as the
+# The RPM recipe: the level table as one block of definitions per level, and the settings as the
 # build's -D options, so that rpmbuild builds what this build does.
-set(VESKRUN_SPEC_LEVELS "${spec_levels}")
-set(VESKRUN_SPEC_PREINSTS "${spec_preinsts}")
+set(VESKRUN_RPM_RECIPE_LEVELS "${spec_levels}")
+set(VESKRUN_RPM_RECIPE_PREINSTS "${spec_preinsts}")
 set(VESKRUN_DESCRIPTION "${description}")
 string(JOIN " " VESKRUN_LEVELS_TEXT ${VESKRUN_LEVELS})
 set(VESKRUN_FIRST_PACKAGE veskrun)
@@ -122,11 +122,11 @@ foreach(name DEFAULT_HOME VERSION_MAJOR VERSION_MINOR RELEASE_YEAR RELEASE_MONTH
     string(REPLACE "'" "'\\''" value "${${name}}")
     list(APPEND settings "    '-D${name}=${value}'")
 endforeach()
-list(JOIN settings " \\\n" VESKRUN_SPEC_SETTINGS)
-string(REPLACE "%" "%%" VESKRUN_SPEC_SETTINGS "${VESKRUN_SPEC_SETTINGS}")
+list(JOIN settings " \\\n" VESKRUN_RPM_RECIPE_SETTINGS)
+string(REPLACE "%" "%%" VESKRUN_RPM_RECIPE_SETTINGS "${VESKRUN_RPM_RECIPE_SETTINGS}")
 string(REPLACE "%" "%%" VESKRUN_RPM_CHANGELOG "${VESKRUN_RPM_CHANGELOG}")
-set(VESKRUN_SPEC ${PROJECT_BINARY_DIR}/packaging/veskrun.spec)
-configure_file(${PROJECT_SOURCE_DIR}/packaging/veskrun.spec.in ${VESKRUN_SPEC} @ONLY)
+set(VESKRUN_RPM_RECIPE ${PROJECT_BINARY_DIR}/packaging/veskrun.spec)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/rpm-recipe.in ${VESKRUN_RPM_RECIPE} @ONLY)
 
 # A cross build has rpmbuild build for its target with its toolchain file (named inside the
 # unpacked tarball when it is one of the project's).
@@ -152,7 +152,7 @@ set(VESKRUN_DBGSYM_COPYRIGHT_DIR [==[${PROJECT_BINARY_DIR}/doc]==])
 set(VESKRUN_SOURCE_DIR [==[${PROJECT_SOURCE_DIR}]==])
 set(VESKRUN_DIST_NAME [==[veskrun-${VESKRUN_VERSION}]==])
 set(VESKRUN_DIST_SCRIPT [==[${PROJECT_SOURCE_DIR}/cmake/scripts/dist.cmake]==])
-set(VESKRUN_SPEC [==[${VESKRUN_SPEC}]==])
+set(VESKRUN_RPM_RECIPE [==[${VESKRUN_RPM_RECIPE}]==])
 set(VESKRUN_DIST_EPOCH [==[${release_EPOCH}]==])
 set(VESKRUN_RPM_TARGET [==[${rpm_target}]==])
 set(VESKRUN_RPM_CMAKE_OPTIONS [==[${rpm_cmake_options}]==])

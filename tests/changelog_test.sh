@@ -1,14 +1,14 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # NEWS.md is the history: every release it heads ("## <version> (<YYYY-MM-DD>)") has its entry
-# in the build's Debian changelog and in its RPM spec's %changelog, in NEWS.md's order (newest
+# in the build's Debian changelog and in its RPM recipe's %changelog, in NEWS.md's order (newest
 # first), dated as NEWS.md dates it, signed by the build's contact, with one item for each of
 # the release's paragraphs and list items. A build of a version NEWS.md does not have yet
 # carries an entry of its own on top, dated with its release.
-# Usage: changelog_test.sh NEWS.md DEBIAN_CHANGELOG.gz SPEC
+# Usage: changelog_test.sh NEWS.md DEBIAN_CHANGELOG.gz RPM_RECIPE
 # Environment: VESKRUN_VERSION, VESKRUN_RELEASE_DATE (YYYY-MM-DD), VESKRUN_CONTACT
 set -eu
-news=$1 debian=$2 spec=$3
+news=$1 debian=$2 recipe=$3
 fail() { echo "changelog test: $*" >&2; exit 1; }
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -42,7 +42,7 @@ gzip -dc "$debian" | awk '
         [ "$(date -ud "$day" -R)" = "$when" ] || fail "Debian changelog: $version dated '$when'"
         echo "$version $day $items"
     done >"$scratch/debian"
-sed -n '/^%changelog$/,$p' "$spec" | awk '
+sed -n '/^%changelog$/,$p' "$recipe" | awk '
     function end() { if (version != "") print version "|" when "|" who "|" items }
     /^\* / { end(); items = 0; n = split($0, w, " "); version = w[n]; sub(/-1$/, "", version)
              when = w[2] " " w[3] " " w[4] " " w[5]; who = $0; sub(/^\* [^ ]+ [^ ]+ [^ ]+ [^ ]+ /, "", who)

@@ -1,7 +1,7 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Builds the packages of a build tree as a packager would (cpack: .deb with -dbgsym, and .rpm
-# with -debuginfo built by rpmbuild from the spec the source tarball carries, one of each per
+# with -debuginfo built by rpmbuild from the recipe the source tarball carries, one of each per
 # processor level), lets lintian and rpmlint judge them, checks their fields, changelogs and
 # contents, unpacks each into a scratch root and runs the Veskrun inside it against the packaged
 # stand-in, and installs the Debian pairs into a scratch dpkg database, switching from each

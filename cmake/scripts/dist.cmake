@@ -1,14 +1,14 @@
 # SPDX-License-Identifier: MIT
 # The source tarball: <name>.tar.gz and <name>.tar.gz.sha256 in OUTPUT_DIR, holding the
-# committed tree under <name>/ and the RPM spec generated from it, nothing else. The same
-# commit gives the same bytes: every file dated at the release's midnight (UTC), owned by
+# committed tree under <name>/ and the RPM recipe generated from it (veskrun.spec), nothing
+# else. The same commit gives the same bytes: every file dated at the release's midnight (UTC), owned by
 # root, in name order, modes from git (rwx or rw for the owner, read for the others), gzip
 # without a name or time stamp. From an unpacked tarball, which has no git history, the tree
 # is the files there are, without the build directory.
 # With -DWORKTREE=ON (the package step, whose RPMs are to hold what the .debs hold), the files
 # git tracks as they stand in the working tree, edits not yet committed included.
 #   cmake -DSETTINGS=<build>/packaging/packaging-settings.cmake -DOUTPUT_DIR=<dir> [-DWORKTREE=ON] -P dist.cmake
-# SETTINGS sets VESKRUN_SOURCE_DIR, VESKRUN_DIST_NAME, VESKRUN_SPEC and VESKRUN_DIST_EPOCH.
+# SETTINGS sets VESKRUN_SOURCE_DIR, VESKRUN_DIST_NAME, VESKRUN_RPM_RECIPE and VESKRUN_DIST_EPOCH.
 include(${SETTINGS})
 set(staging ${OUTPUT_DIR}/dist-staging)
 set(tree ${staging}/${VESKRUN_DIST_NAME})
@@ -32,7 +32,7 @@ elseif(EXISTS ${VESKRUN_SOURCE_DIR}/.git)
 else()
     run(tar -C ${VESKRUN_SOURCE_DIR} --exclude=./build -cf - . COMMAND tar -x -C ${tree})
 endif()
-file(COPY_FILE ${VESKRUN_SPEC} ${tree}/veskrun.spec)
+file(COPY_FILE ${VESKRUN_RPM_RECIPE} ${tree}/veskrun.spec)
 run(tar -C ${staging} --sort=name --format=gnu --mtime=@${VESKRUN_DIST_EPOCH} --owner=0 --group=0
         --numeric-owner --mode=u+w,go-w,go+rX -cf - ${VESKRUN_DIST_NAME}
     COMMAND gzip -9n

@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # Run by cpack after packing the .debs: makes the source tarball (cmake/scripts/dist.cmake, of
 # the working tree's files, so that the RPMs hold what the .debs hold) and
-# has rpmbuild build every level's RPM and its -debuginfo from it, with the spec it carries,
+# has rpmbuild build every level's RPM and its -debuginfo from it, with the recipe it carries,
 # as a packager does (`rpmbuild -tb`), into cpack's output directory. rpmbuild works in a
 # scratch top directory of its own. The build time and the file times come from
 # SOURCE_DATE_EPOCH, or else from the release date, and the build host is not named, so that
