@@ -4,8 +4,9 @@
 # BUILD/<level>/Veskrun (cpack's own staging area aside).
 # Usage: build_tree_test.sh BUILD LEVEL...
 set -eu
+. "$(dirname "$0")/lib.sh"
 build=$1
 shift
 found=$(find "$build" -path "$build/_CPack_Packages" -prune -o -type f -name Veskrun -perm -u+x -print | sort)
 want=$(for level in "$@"; do printf '%s\n' "$build/$level/Veskrun"; done | sort)
-[ "$found" = "$want" ] || { printf 'found:\n%s\nwanted:\n%s\n' "$found" "$want" >&2; exit 1; }
+[ "$found" = "$want" ] || fail "$(printf 'found:\n%s\nwanted:\n%s' "$found" "$want")"

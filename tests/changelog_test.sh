@@ -8,10 +8,8 @@
 # Usage: changelog_test.sh NEWS.md DEBIAN_CHANGELOG.gz RPM_RECIPE
 # Environment: VESKRUN_VERSION, VESKRUN_RELEASE_DATE (YYYY-MM-DD), VESKRUN_CONTACT
 set -eu
+. "$(dirname "$0")/lib.sh"
 news=$1 debian=$2 recipe=$3
-fail() { echo "changelog test: $*" >&2; exit 1; }
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
 
 # "<version> <date> <items>", newest first, from NEWS.md.
 awk '

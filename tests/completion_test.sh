@@ -11,17 +11,16 @@
 # installed manual page (as it does on its first start) there to be outranked.
 # Usage: completion_test.sh SOURCE_DIR VESKRUN [BUILD_DIR]   (VESKRUN_EMULATOR: how to run VESKRUN)
 set -u
+keep_going=yes
+. "$(dirname "$0")/lib.sh"
 source_dir=$1 veskrun=$2 build_dir=${3:-}
-scratch=$(mktemp -d)
 tmux_() { tmux -S "$scratch/tmux.socket" -f /dev/null "$@"; } # its socket goes with the scratch directory
-trap 'tmux_ kill-server 2>/dev/null; rm -rf "$scratch"' EXIT
-failed=0
-fail() { echo "completion test: $*" >&2; failed=1; }
+at_exit() { tmux_ kill-server 2>/dev/null; }
 marker='#END'
 bound=30 # seconds: CI may run on two busy cores
 
 for tool in tmux bash zsh fish; do
-    command -v "$tool" >/dev/null || { echo "completion test: $tool is not installed (Debian package $tool)" >&2; exit 1; }
+    need_program "$tool"
 done
 [ -r /usr/share/bash-completion/bash_completion ] ||
     { echo "completion test: bash-completion is not installed (Debian package bash-completion)" >&2; exit 1; }

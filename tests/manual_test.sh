@@ -15,12 +15,10 @@
 # processor-level refusal: what the level needs beyond the target's baseline), and the build's
 # limits VESKRUN_LAUNCHER_PATH_MAX and VESKRUN_PACKAGE_OPTION_MAX.
 set -eu
+keep_going=yes
+. "$(dirname "$0")/lib.sh"
 page=$1 veskrun=$2
 emulator=${VESKRUN_EMULATOR:-}
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-failed=0
-fail() { echo "manual test: $*" >&2; failed=1; }
 
 if [ -n "${MANDOC:-}" ]; then
     out=$("$MANDOC" -T lint "$page" 2>&1 | grep -v -e 'mandoc.db lacks' -e 'operating system explicitly specified' || true)

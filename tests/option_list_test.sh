@@ -8,9 +8,9 @@
 # each shell's completion lists is checked where it is typed: completion_test.sh.)
 # Usage: option_list_test.sh SOURCE_DIR VESKRUN MANUAL_PAGE      (VESKRUN_EMULATOR: how to run it)
 set -u
+keep_going=yes
+. "$(dirname "$0")/lib.sh"
 source_dir=$1 veskrun=$2 page=$3
-failed=0
-fail() { echo "option list test: $*" >&2; failed=1; }
 words() { tr ' ' '\n' | sed '/^$/d' | sort -u | tr '\n' ' '; }
 compare() { # WHERE WANTED GOT
     local wanted got

@@ -7,14 +7,11 @@
 # warning, whichever way it is unreadable.
 # Usage: preinst_test.sh BUILD_DIR      (needs root, for the mount namespace; else skipped: 77)
 set -eu
+. "$(dirname "$0")/lib.sh"
 build=$1
 if [ "$(id -u)" -ne 0 ] || ! unshare -m true 2>/dev/null; then
-    echo "preinst test: needs root and a mount namespace of its own (unshare, Debian util-linux); skipped"
-    exit 77
+    skip "needs root and a mount namespace of its own (unshare, Debian util-linux)"
 fi
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-fail() { echo "preinst test: $*" >&2; exit 1; }
 
 # Runs PREINST with ARG (install, upgrade, remove...) on a processor described by CPUINFO (a
 # file; "none": no /proc/cpuinfo at all); prints its status, then what it said.

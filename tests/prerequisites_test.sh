@@ -4,9 +4,7 @@
 # same packages, none more or fewer, without the recommended extras.
 # Usage: prerequisites_test.sh SOURCE_DIR
 set -eu
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-fail() { echo "prerequisites test: $*" >&2; exit 1; }
+. "$(dirname "$0")/lib.sh"
 line=$(sed -n '/^apt-get update && apt-get install /{:a;/\\$/{N;ba};p;q}' "$1/README.md" | tr -d '\\\n')
 [ -n "$line" ] || fail "the README has no apt-get install line"
 case $line in *" install -y --no-install-recommends "*) ;; *) fail "the README's line is not 'apt-get install -y --no-install-recommends': $line" ;; esac

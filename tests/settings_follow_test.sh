@@ -7,9 +7,7 @@
 # The new level list leaves out the old first level, which the install level followed.
 # Usage: settings_follow_test.sh SOURCE_DIR
 set -eu
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-fail() { echo "settings test: $*" >&2; exit 1; }
+. "$(dirname "$0")/lib.sh"
 src=$scratch/src
 mkdir "$src"
 (cd "$1" && tar --exclude=./build --exclude=./.git -cf - .) | tar -xf - -C "$src"
