@@ -6,7 +6,8 @@
 # without a name or time stamp. From an unpacked tarball, which has no git history, the tree
 # is the files there are, without the build directory.
 # With -DWORKTREE=ON (the package step, whose RPMs are to hold what the .debs hold), the files
-# git tracks as they stand in the working tree, edits not yet committed included.
+# of the working tree as they stand: those git tracks, edits not yet committed included, and the
+# new ones it does not ignore, so that a file not yet added builds as it does in the build tree.
 #   cmake -DSETTINGS=<build>/packaging/packaging-settings.cmake -DOUTPUT_DIR=<dir> [-DWORKTREE=ON] -P dist.cmake
 # SETTINGS sets VESKRUN_SOURCE_DIR, VESKRUN_DIST_NAME, VESKRUN_RPM_RECIPE and VESKRUN_DIST_EPOCH.
 include(${SETTINGS})
@@ -25,7 +26,7 @@ function(run)
 endfunction()
 
 if(EXISTS ${VESKRUN_SOURCE_DIR}/.git AND WORKTREE)
-    run(git -C ${VESKRUN_SOURCE_DIR} ls-files -z COMMAND tar -C ${VESKRUN_SOURCE_DIR} --null -T - --ignore-failed-read -cf -
+    run(git -C ${VESKRUN_SOURCE_DIR} ls-files -z --cached --others --exclude-standard COMMAND tar -C ${VESKRUN_SOURCE_DIR} --null -T - --ignore-failed-read -cf -
         COMMAND tar -x -C ${tree})
 elseif(EXISTS ${VESKRUN_SOURCE_DIR}/.git)
     run(git -C ${VESKRUN_SOURCE_DIR} archive --format=tar HEAD COMMAND tar -x -C ${tree})
