@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 # Configures the project with settings it must refuse (too long for their buffers, a relative
-# or empty home, an unknown level, the tests without GoogleTest) and checks that each stops the configuration with a clear
+# or empty home, an unknown level, the tests without GoogleTest, a release date that is none) and checks that each stops the configuration with a clear
 # message; with settings that just fit, which it must take; and with another home, prefix and
 # release, which the manual page must follow. The limits and the build's own release come from
 # the build under test.
@@ -53,11 +53,18 @@ if(NOT result EQUAL 0)
 endif()
 expect_refused("DEFAULT_HOME must be an absolute path, not \"relhome\"" "-DDEFAULT_HOME=relhome")
 expect_refused("DEFAULT_HOME must be an absolute path, not \"\"" "-DDEFAULT_HOME=")
+expect_refused("the release date, 2026-02-30, is not a date" -DRELEASE_YEAR=2026 -DRELEASE_MONTH=02 -DRELEASE_DAY=30)
+expect_refused("the release date, 2026-12-8, is not a date" -DRELEASE_YEAR=2026 -DRELEASE_MONTH=12 -DRELEASE_DAY=8)
 
 configure_with(result output "-DDEFAULT_HOME=/opt/site/vesk-home" "-DCMAKE_INSTALL_PREFIX=/opt/site/prefix"
                -DVERSION_MAJOR=7 -DVERSION_MINOR=3.1 -DRELEASE_YEAR=2026 -DRELEASE_MONTH=12 -DRELEASE_DAY=08)
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "configuring with another home, prefix and release failed:\n${output}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${SCRATCH} --target veskrun_manual
+                RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "building the manual page of that configuration failed:\n${output}")
 endif()
 file(READ ${SCRATCH}/doc/Veskrun.1 page)
 foreach(expected ".Pa /opt/site/vesk-home ." ".It Pa /opt/site/vesk-home/bin/VESK"

@@ -1,9 +1,14 @@
 # SPDX-License-Identifier: MIT
-# veskrun_write_manual(OUTPUT PREFIX): the manual page for an installation under PREFIX, from
-# the build's manual settings (<build>/doc/manual-settings.cmake, included first). Used when
-# configuring (the page of the build's prefix) and when installing (the prefix installed to).
-function(veskrun_write_manual output prefix)
-    set(VESKRUN_BINDIR ${prefix}/${VESKRUN_MANUAL_BINDIR})
-    set(VESKRUN_DRY_RUN_HOME ${prefix}/${VESKRUN_MANUAL_DRY_RUN_HOME_DIR})
-    configure_file(${VESKRUN_MANUAL_TEMPLATE} ${output} @ONLY)
-endfunction()
+# The manual page for an installation under PREFIX, from the build's manual settings
+# (<build>/doc/manual-settings.cmake), as OUTPUT and as OUTPUT.gz, compressed as Debian policy
+# asks (gzip -9n: no name or time stamp). Run by the build for the configured prefix, and by an
+# install to another prefix:
+#   cmake -DSETTINGS=<settings> -DPREFIX=<prefix> -DOUTPUT=<page> -P write_manual.cmake
+include(${SETTINGS})
+set(VESKRUN_BINDIR ${PREFIX}/${VESKRUN_MANUAL_BINDIR})
+set(VESKRUN_DRY_RUN_HOME ${PREFIX}/${VESKRUN_MANUAL_DRY_RUN_HOME_DIR})
+configure_file(${VESKRUN_MANUAL_TEMPLATE} ${OUTPUT} @ONLY)
+execute_process(COMMAND gzip -9n -c ${OUTPUT} OUTPUT_FILE ${OUTPUT}.gz RESULT_VARIABLE failed)
+if(failed)
+    message(FATAL_ERROR "gzip failed on the manual page")
+endif()
