@@ -28,7 +28,7 @@ awk '
         for (i = 1; i <= n; i++) {
             if (words[i] == "") continue
             if (line == first) line = line words[i]
-            else if (quirk(line " " words[i]) > 79) { filled = filled line "\n"; line = rest words[i] }
+            else if (length(line " " words[i]) > 79) { filled = filled line "\n"; line = rest words[i] }
             else line = line " " words[i]
         }
         return filled line "\n"
@@ -40,9 +40,6 @@ awk '
         if ((command | getline out) <= 0 || close(command) != 0) fail("not a date: " date)
         return out
     }
-    # The length as the CMake version of this script measured it: each ";" as the 11 characters
-    # of the "<semicolon>" that held it in a CMake list.
-    function quirk(s,    c) { c = s; return length(s) + 10 * gsub(/;/, ";", c) }
     function fail(why) { print "changelogs: " ENVIRON["NEWS"] ": " why > "/dev/stderr"; failed = 1; exit 1 }
 
     /^## [0-9][^ ]* \([0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]\)$/ {
