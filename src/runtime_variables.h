@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The package list and architecture the runtime starts with, when the command line leaves
-// them open. The package list comes from the first of these that applies:
+// The variables the runtime starts with: the package list and architecture, when the command
+// line leaves them open, and in a privileged run its home. The package list comes from the
+// first of these that applies:
 //
 //   1. --default-packages=LIST on the command line (translate.h);
 //   2. VESK_SCRIPT_DEFAULT_PACKAGES, when "VESK_DEFAULT_PACKAGES=<value>" fits 1099 characters;
@@ -16,7 +17,17 @@
 // and VESK_ARCH is the build's own or absent.
 #pragma once
 
+#include <sys/auxv.h>
+
 #include "launch_state.h"
+
+// True in secure-execution mode, as the kernel says it: AT_SECURE in the auxiliary vector,
+// set for a setuid, setgid or file-capability program (the flag the C library's secure_getenv
+// reads). Asking makes no system call.
+inline bool privileged_run()
+{
+    return getauxval(AT_SECURE) != 0;
+}
 
 // Writes nothing and never ends the run; a refused assignment leaves the environment as it was.
 void apply_environment_defaults(launch_state& state);
