@@ -2,9 +2,11 @@
 # The packages' changelogs, written from NEWS.md: every release there has an entry in the
 # Debian changelog and in the RPM %changelog, newest first, dated as NEWS.md dates it, with its
 # paragraphs and items as the entry's items. NEWS.md's releases are headed
-# "## <version> (<YYYY-MM-DD>)". A build whose version (src/config/settings.cmake) is not
-# NEWS.md's newest gets an entry of its own on top, dated with the build's release date.
+# "## <version> (<YYYY-MM-DD>)". A build whose version (src/config/settings.cmake) NEWS.md
+# does not head gets no entry for it: the changelog test says what NEWS.md lacks. VESKRUN_NEWS
+# names another history, for a build of a release that is not NEWS.md's (CI's other-settings).
 # Also the date forms the manual page and the changelogs want.
+set(VESKRUN_NEWS ${PROJECT_SOURCE_DIR}/NEWS.md CACHE FILEPATH "The history the changelogs are written from")
 
 # veskrun_date_forms(YEAR MONTH DAY PREFIX): sets <PREFIX>_LONG "April 22, 2022",
 # <PREFIX>_RFC2822 "Fri, 22 Apr 2022 00:00:00 +0000", <PREFIX>_RPM "Fri Apr 22 2022" and
@@ -125,17 +127,8 @@ endfunction()
 # veskrun_write_changelogs(PACKAGE DEBIAN_FILE RPM_VAR): writes PACKAGE's Debian changelog to
 # DEBIAN_FILE and sets RPM_VAR to the %changelog's text, from NEWS.md and the build's release.
 function(veskrun_write_changelogs package debian_file rpm_var)
-    veskrun_read_news(${PROJECT_SOURCE_DIR}/NEWS.md)
+    veskrun_read_news(${VESKRUN_NEWS})
     set(releases ${VESKRUN_NEWS_RELEASES})
-    list(GET releases 0 newest)
-    string(REPLACE "|" ";" newest "${newest}")
-    list(GET newest 0 newest_version)
-    if(NOT newest_version STREQUAL VESKRUN_VERSION)
-        set(date "${RELEASE_YEAR}-${RELEASE_MONTH}-${RELEASE_DAY}")
-        list(INSERT releases 0 "${VESKRUN_VERSION}|${date}")
-        set(VESKRUN_NEWS_${VESKRUN_VERSION}_ITEMS
-            "Version ${VESKRUN_VERSION}, built from the source of ${newest_version}: NEWS.md has no entry for it yet.")
-    endif()
     set(debian "")
     set(rpm "")
     foreach(release IN LISTS releases)
