@@ -1,7 +1,9 @@
 # SPDX-License-Identifier: MIT
 # What the README states about the build's defaults is what the build defaults to: its table of
-# settings (the release among them), the built-in home in its examples, the levels x86-64 knows
-# and chooses by default, the build tree's programs and the packages named for them. The
+# settings (the release among them, and the file names that carry it), where to report faults,
+# the longest package option, the built-in home in its examples, the levels x86-64 knows and
+# chooses by default, the table of archives against the presets, the build tree's programs and
+# the packages named for them. The
 # defaults are read from the build's own files, here in script mode, where no -D of the build
 # under test reaches them.
 # Usage: cmake -DSOURCE_DIR=<source> -P readme_test.cmake
@@ -116,6 +118,47 @@ if(readme MATCHES "\n\\| [^|\n]* \\| [^|\n]* \\| `([^`]*)` \\(the default\\) \\|
 else()
     string(APPEND failures "readme test: the table of archives marks no row as the default\n")
 endif()
+# The table of archives: each row's levels are what its configure preset builds, and the first of
+# them is the archive's baseline; every preset that chooses levels has its row.
+file(READ ${SOURCE_DIR}/CMakePresets.json presets)
+string(JSON preset_count LENGTH "${presets}" configurePresets)
+math(EXPR last_preset "${preset_count} - 1")
+set(level_presets "")
+foreach(i RANGE ${last_preset})
+    string(JSON name GET "${presets}" configurePresets ${i} name)
+    string(JSON levels ERROR_VARIABLE none GET "${presets}" configurePresets ${i} cacheVariables VESKRUN_LEVELS)
+    if(NOT none)
+        list(APPEND level_presets ${name})
+        set(preset_levels_${name} "${levels}")
+    endif()
+endforeach()
+string(REPLACE ";" "<semicolon>" readme_lines "${readme}")
+string(REGEX MATCHALL "\n\\| [^|\n]+ \\| x86-64[-v0-9]* \\| `[^`]*`[^|\n]* \\| `[a-z0-9-]+` \\|" archive_rows "${readme_lines}")
+if(NOT archive_rows)
+    string(APPEND failures "readme test: found no row of the table of archives (\"| <archive> | <baseline> | `<levels>` | `<preset>` |\")\n")
+endif()
+set(archive_presets "")
+foreach(row IN LISTS archive_rows)
+    string(REGEX MATCH "^\n\\| ([^|]+) \\| ([^ ]+) \\| `([^`]*)`[^|]* \\| `([^`]*)` \\|" row "${row}")
+    set(archive "${CMAKE_MATCH_1}")
+    set(baseline "${CMAKE_MATCH_2}")
+    string(REPLACE "<semicolon>" ";" levels "${CMAKE_MATCH_3}")
+    set(preset "${CMAKE_MATCH_4}")
+    list(APPEND archive_presets ${preset})
+    if(DEFINED preset_levels_${preset})
+        expect("the levels of the README's row for ${archive}" "${levels}" "${preset_levels_${preset}}")
+    else()
+        string(APPEND failures "readme test: the row for ${archive} names the preset ${preset}, which chooses no levels in CMakePresets.json\n")
+    endif()
+    list(GET levels 0 first)
+    expect("the first level of the row for ${archive}" "${first}" "${baseline}")
+endforeach()
+foreach(preset IN LISTS level_presets)
+    if(NOT preset IN_LIST archive_presets)
+        string(APPEND failures "readme test: the table of archives has no row for the preset ${preset}\n")
+    endif()
+endforeach()
+
 # The programs of a default build, and the packages of the levels after the first.
 string(REGEX MATCHALL "build/default/[^/`]+/Veskrun" programs "${readme}")
 list(REMOVE_DUPLICATES programs)
