@@ -7,6 +7,7 @@
 # names another history, for a build of a release that is not NEWS.md's (CI's other-settings).
 # Also the date forms the manual page and the changelogs want.
 set(VESKRUN_NEWS ${PROJECT_SOURCE_DIR}/NEWS.md CACHE FILEPATH "The history the changelogs are written from")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${VESKRUN_NEWS}) # written again when it changes
 
 # veskrun_date_forms(YEAR MONTH DAY PREFIX): sets <PREFIX>_LONG "April 22, 2022",
 # <PREFIX>_RFC2822 "Fri, 22 Apr 2022 00:00:00 +0000", <PREFIX>_RPM "Fri Apr 22 2022" and
