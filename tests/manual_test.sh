@@ -4,7 +4,7 @@
 # by groff (what man shows), its DIAGNOSTICS list exactly the messages the Veskrun under test
 # prints, each as printed, none missing and none more, each quoted once in the whole page; its
 # SYNOPSIS and EXIT STATUS name the options the program answers alone. The README's exit
-# statuses and its messages (the list of what can go wrong) are held to the same. A message this
+# statuses (the same numbers as EXIT STATUS) and its messages (the list of what can go wrong) are held to the same. A message this
 # build cannot provoke (the processor-level refusal of a baseline or cross build, an allocation
 # failure where the interposer cannot enter) is held to the program's source instead: the texts
 # of src/messages.h and the refusal of src/processor_level.cpp.
@@ -114,6 +114,7 @@ for rendering in $renderings; do
     [ "$got" = "$answered" ] || fail "rendered by $rendering, SYNOPSIS answers '$got' alone; the program '$answered'"
     got=$(section "$rendering" 'EXIT STATUS' | sed -n '/^ *0[[:space:]]/,/^ *1[[:space:]]/p' | sed '$d' | options)
     [ "$got" = "$answered" ] || fail "rendered by $rendering, EXIT STATUS 0 names '$got'; the program answers '$answered'"
+    section "$rendering" 'EXIT STATUS' | grep -oE '^ +[0-9]+[[:space:]]' | tr -d ' \t' | tr '\n' ' ' >"$scratch/$rendering.statuses"
 done
 # The README: the options its exit statuses answer with 0, and each message it quotes (an item of
 # its list of what can go wrong that begins with a quoted text, not an option, and what the exit
@@ -122,6 +123,12 @@ readme="$(dirname "$0")/../README.md"
 statuses=$(sed -n '/^Exit statuses:/,/^$/p' "$readme" | tr '\n' ' ')
 got=$(echo "$statuses" | sed 's/;.*//' | options)
 [ "$got" = "$answered" ] || fail "the README's exit statuses answer '$got' with 0; the program answers '$answered'"
+# The statuses themselves: the README's are the page's.
+got=$(echo "$statuses" | grep -oE '(statuses: |; )[0-9]+ ' | grep -oE '[0-9]+' | tr '\n' ' ')
+for rendering in $renderings; do
+    [ -n "$got" ] && [ "$got" = "$(cat "$scratch/$rendering.statuses")" ] ||
+        fail "the README's exit statuses are '$got'; rendered by $rendering, the page's EXIT STATUS gives '$(cat "$scratch/$rendering.statuses")'"
+done
 {
     sed -n '/^### When something goes wrong/,/^#/p' "$readme" | sed -n 's/^- `\([^-`][^`]*\)`.*/\1/p'
     echo "$statuses" | grep -o 'such as `[^`]*`' | sed 's/^such as `//; s/`$//'
