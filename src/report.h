@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Everything Veskrun writes: usage, version, the failure line, the "setting" line, the launch
-// trace and the exec's failure. Output is written straight to the file descriptors, unbuffered,
+// Everything Veskrun writes: the texts of messages.h, the "setting" line, the launch trace and
+// the exec's failure. Output is written straight to the file descriptors, unbuffered,
 // so nothing is left in a buffer when the exec replaces the process. Write errors are ignored,
 // a reader that has gone away and a file past the caller's size limit included: they never
 // change how the run ends, nor the signal state the launcher starts with.

@@ -4,7 +4,7 @@
 // first of these that applies:
 //
 //   1. --default-packages=LIST on the command line (translate.h);
-//   2. VESK_SCRIPT_DEFAULT_PACKAGES, when "VESK_DEFAULT_PACKAGES=<value>" fits 1099 characters;
+//   2. VESK_SCRIPT_DEFAULT_PACKAGES, when "VESK_DEFAULT_PACKAGES=<value>" fits VESKRUN_ASSIGNMENT_MAX;
 //   3. a VESK_DEFAULT_PACKAGES already in the caller's environment;
 //   4. the built-in legacy list, when VESK_SCRIPT_LEGACY is "yes";
 //   5. none: the runtime chooses.

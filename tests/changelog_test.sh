@@ -3,8 +3,8 @@
 # NEWS.md is the history: every release it heads ("## <version> (<YYYY-MM-DD>)") has its entry
 # in the build's Debian changelog and in its RPM recipe's %changelog, in NEWS.md's order (newest
 # first), dated as NEWS.md dates it, signed by the build's contact, with one item for each of
-# the release's paragraphs and list items. A build of a version NEWS.md does not have yet
-# carries an entry of its own on top, dated with its release.
+# the release's paragraphs and list items. NEWS.md's newest release is the build's, version and
+# date: a build of a version NEWS.md does not head fails, saying the heading it lacks.
 # Usage: changelog_test.sh NEWS.md DEBIAN_CHANGELOG.gz RPM_RECIPE
 # Environment: VESKRUN_VERSION, VESKRUN_RELEASE_DATE (YYYY-MM-DD), VESKRUN_CONTACT
 set -eu
@@ -22,11 +22,10 @@ awk '
     !item { items++; item = 1 }
     END { end() }' "$news" >"$scratch/news"
 [ -s "$scratch/news" ] || fail "$news heads no release"
-if [ "$(head -1 "$scratch/news" | cut -d' ' -f1)" != "$VESKRUN_VERSION" ]; then
-    { echo "$VESKRUN_VERSION $VESKRUN_RELEASE_DATE 1"; cat "$scratch/news"; } >"$scratch/want"
-else
-    cp "$scratch/news" "$scratch/want"
-fi
+newest=$(head -1 "$scratch/news" | cut -d' ' -f1,2)
+[ "$newest" = "$VESKRUN_VERSION $VESKRUN_RELEASE_DATE" ] ||
+    fail "$news has no section '## $VESKRUN_VERSION ($VESKRUN_RELEASE_DATE)' on top (its newest is '## ${newest% *} (${newest#* })')"
+cp "$scratch/news" "$scratch/want"
 
 # The same three columns read off each changelog, the dates turned back into YYYY-MM-DD after
 # checking that each is written as its format has it.

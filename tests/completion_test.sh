@@ -49,6 +49,7 @@ shell_command() { # SHELL
     bash) echo "$env bash --noprofile --rcfile $scratch/bashrc -i" ;;
     zsh) echo "$env ZDOTDIR=$scratch/zsh zsh -i" ;;
     fish) printf '%s fish --no-config -i -C %q' "$env" "$fish_setup" ;;
+    suggesting-fish) printf '%s fish --no-config -i -C %q' "$env" "${fish_setup/fish_autosuggestion_enabled 0/fish_autosuggestion_enabled 1}" ;;
     installed-fish) echo "env -i HOME=$scratch/fish-home TERM=screen LANG=C.UTF-8 PATH=$scratch/prefix/bin:/usr/bin:/bin fish -i" ;;
     esac
 }
@@ -155,6 +156,34 @@ for shell in bash zsh fish; do
     # Right after the expressions, another -e.
     check $shell 'Veskrun -e x -' 'Veskrun -e x -e '
 done
+# fish's other ways of asking. Its autosuggestion runs no condition of a completion (so for
+# Veskrun it suggests from the history alone): after "--default-packages=" it suggests nothing.
+# A file name suggested for cat shows how soon a suggestion comes; an absent one is waited for
+# four times as long, the one wait of fixed length here.
+if session=$(start_shell suggesting-fish); then
+    ((rows += 2))
+    started=$(date +%s%N)
+    tmux_ send-keys -t "$session" -l 'cat ta'
+    if wait_for "$session" '$ cat task.vesk' >/dev/null; then
+        took=$((($(date +%s%N) - started) / 1000000))
+        tmux_ send-keys -t "$session" C-u
+        tmux_ send-keys -t "$session" -l 'Veskrun --default-packages='
+        wait_for "$session" '$ Veskrun --default-packages=' suffix >/dev/null
+        sleep "$(((4 * took + 200) / 1000)).$(((4 * took + 200) % 1000 / 100))"
+        got=$(tmux_ capture-pane -p -t "$session" | grep -m1 '^\$ Veskrun --default-packages=' | sed 's/ *$//')
+        [ "$got" = '$ Veskrun --default-packages=' ] || fail "fish suggests '${got#\$ Veskrun --default-packages=}' after 'Veskrun --default-packages='"
+    else
+        fail "fish suggested no file name for 'cat ta' within ${bound}s: $(cat "$scratch/last-screen")"
+    fi
+    tmux_ kill-session -t "$session"
+fi
+# complete -C, as a script asks: nothing after "--default-packages=", file names before the script.
+asked() { (cd "$scratch/cwd" && env -i HOME="$scratch/home" PATH="$scratch/bin:/usr/bin:/bin" fish --no-config -c "$fish_setup; complete -C '$1'"); }
+((rows += 2))
+got=$(asked 'Veskrun --default-packages=')
+[ -z "$got" ] || fail "fish's complete -C 'Veskrun --default-packages=' offers $(echo $got)"
+got=$(asked 'Veskrun --vanilla ta')
+[ "$got" = task.vesk ] || fail "fish's complete -C 'Veskrun --vanilla ta' offers '$(echo $got)', not task.vesk"
 if [ -n "$build_dir" ]; then
     prefix=$scratch/prefix
     cmake --install "$build_dir" --prefix "$prefix" >"$scratch/install.log" 2>&1 ||

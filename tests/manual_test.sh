@@ -4,7 +4,10 @@
 # by groff (what man shows), its DIAGNOSTICS list exactly the messages the Veskrun under test
 # prints, each as printed, none missing and none more, each quoted once in the whole page; its
 # SYNOPSIS and EXIT STATUS name the options the program answers alone. The README's exit
-# statuses and its messages (the list of what can go wrong) are held to the same.
+# statuses (the same numbers as EXIT STATUS) and its messages (the list of what can go wrong) are held to the same. A message this
+# build cannot provoke (the processor-level refusal of a baseline or cross build, an allocation
+# failure where the interposer cannot enter) is held to the program's source instead: the texts
+# of src/messages.h and the refusal of src/processor_level.cpp.
 # Left out of the lint: its look-ups of cross-references in this machine's manual database,
 # which say something about the machine, not the page; and its style note on .Os naming
 # Veskrun and its version, which is there so that groff shows them in the footer.
@@ -72,8 +75,18 @@ if [ -n "${VESKRUN_QEMU_X86_64:-}" ] && [ "${VESKRUN_LEVEL:-x86-64}" != x86-64 ]
 else
     echo "manual test: the refusal below the level not provoked in this build; not checked" >&2
 fi
-provoked=$(wc -l <"$messages")
-not_provoked=$((8 - provoked)) # the messages above, provoked or not
+# Every text the source gives the program to print: fail()'s messages, the refusal's words, and
+# the exec's failure line as its prefix and a colon (the system's text follows).
+source_dir="$(dirname "$0")/.."
+{
+    sed -n 's/^inline constexpr char [a-z_]*_message\[\] = "\(.*\)\\n";$/\1/p' "$source_dir/src/messages.h"
+    sed -n 's/^constexpr char refusal\[\] = "[^:]*: \([^("]*[^ ("]\) *(.*/\1/p' "$source_dir/src/processor_level.cpp"
+} >"$scratch/source-messages"
+exec_prefix=$(sed -n 's/^inline constexpr char exec_error_prefix\[\] = "\(.*\)";$/\1/p' "$source_dir/src/messages.h")
+[ "$(wc -l <"$scratch/source-messages")" -ge 7 ] && [ -n "$exec_prefix" ] ||
+    fail "found fewer than the 7 messages and the exec's prefix in src/messages.h and src/processor_level.cpp: $(cat "$scratch/source-messages")"
+# True when MESSAGE is one the source gives the program to print.
+in_source() { grep -qxF -- "$1" "$scratch/source-messages" || case $1 in "$exec_prefix: "?*) true ;; *) false ;; esac; }
 
 # The options a text names, sorted, on one line.
 options() { grep -oE -- '--[a-z-]+' | sort -u | tr '\n' ' '; }
@@ -88,16 +101,18 @@ for rendering in $renderings; do
         quoted=$(grep -oF -- "$message" "$scratch/$rendering" | wc -l)
         [ "$quoted" -eq 1 ] || fail "rendered by $rendering, the page quotes '$message' $quoted times, not once"
     done <"$messages"
+    [ -s "$scratch/$rendering.items" ] || fail "rendered by $rendering, DIAGNOSTICS lists no message"
     while IFS= read -r item; do
-        grep -qxF -- "$item" "$messages" || echo "$item"
+        grep -qxF -- "$item" "$messages" || in_source "$item" || echo "$item"
     done <"$scratch/$rendering.items" >"$scratch/unknown"
-    [ "$(wc -l <"$scratch/unknown")" -le "$not_provoked" ] ||
+    [ ! -s "$scratch/unknown" ] ||
         fail "rendered by $rendering, DIAGNOSTICS lists what the program does not print: $(cat "$scratch/unknown")"
     # The options answered alone: SYNOPSIS's form without a script or -e, and EXIT STATUS 0.
     got=$(section "$rendering" SYNOPSIS | grep -E '^ +Veskrun ' | grep -vwE 'file|-e' | options)
     [ "$got" = "$answered" ] || fail "rendered by $rendering, SYNOPSIS answers '$got' alone; the program '$answered'"
     got=$(section "$rendering" 'EXIT STATUS' | sed -n '/^ *0[[:space:]]/,/^ *1[[:space:]]/p' | sed '$d' | options)
     [ "$got" = "$answered" ] || fail "rendered by $rendering, EXIT STATUS 0 names '$got'; the program answers '$answered'"
+    section "$rendering" 'EXIT STATUS' | grep -oE '^ +[0-9]+[[:space:]]' | tr -d ' \t' | tr '\n' ' ' >"$scratch/$rendering.statuses"
 done
 # The README: the options its exit statuses answer with 0, and each message it quotes (an item of
 # its list of what can go wrong that begins with a quoted text, not an option, and what the exit
@@ -106,14 +121,20 @@ readme="$(dirname "$0")/../README.md"
 statuses=$(sed -n '/^Exit statuses:/,/^$/p' "$readme" | tr '\n' ' ')
 got=$(echo "$statuses" | sed 's/;.*//' | options)
 [ "$got" = "$answered" ] || fail "the README's exit statuses answer '$got' with 0; the program answers '$answered'"
+# The statuses themselves: the README's are the page's.
+got=$(echo "$statuses" | grep -oE '(statuses: |; )[0-9]+ ' | grep -oE '[0-9]+' | tr '\n' ' ')
+for rendering in $renderings; do
+    [ -n "$got" ] && [ "$got" = "$(cat "$scratch/$rendering.statuses")" ] ||
+        fail "the README's exit statuses are '$got'; rendered by $rendering, the page's EXIT STATUS gives '$(cat "$scratch/$rendering.statuses")'"
+done
 {
     sed -n '/^### When something goes wrong/,/^#/p' "$readme" | sed -n 's/^- `\([^-`][^`]*\)`.*/\1/p'
     echo "$statuses" | grep -o 'such as `[^`]*`' | sed 's/^such as `//; s/`$//'
 } >"$scratch/readme-messages"
 [ -s "$scratch/readme-messages" ] || fail "no messages found in the README"
-[ "$not_provoked" -eq 0 ] || { echo "manual test: not every message provoked; the README's not checked" >&2; : >"$scratch/readme-messages"; }
 while IFS= read -r message; do
-    grep -qxF -- "$message" "$messages" || fail "the README quotes '$message', which the program does not print"
+    grep -qxF -- "$message" "$messages" || in_source "$message" ||
+        fail "the README quotes '$message', which the program does not print"
 done <"$scratch/readme-messages"
 # The examples, rendered 80 columns wide as man shows them on such a terminal: each line of
 # each example (the page's one-line and literal displays under EXAMPLES) stands whole on a line of its own

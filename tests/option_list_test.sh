@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # One list of options, wherever it is written for a reader: the usage text that Veskrun prints is
 # the reference (tests/support/usage_options.sh), and the manual page's OPTIONS, as mandoc
-# renders it, and the README's table of Veskrun's own options must name exactly its options, no
+# renders it, and the README's table of Veskrun's own options (and -e) must name exactly its options, no
 # more and no fewer; NEWS.md names each; and the zsh and fish completions describe them as the
 # usage text does. (What
 # each shell's completion lists is checked where it is typed: completion_test.sh.)
@@ -35,10 +35,10 @@ else
     fail "mandoc is not installed (Debian package mandoc)"
 fi
 
-# The README's table of Veskrun's own options: its first column.
+# The README's table of Veskrun's own options, -e among them: its first column.
 got=$(sed -n "/^Veskrun's own options:/,/^$/{/^Veskrun's own options:/n;p}" "$source_dir/README.md" | grep '^| `' |
-    cut -d'|' -f2 | grep -oE '`--[a-z-]+=?' | tr -d '`')
-compare "the README's table of Veskrun's own options" "$own" "$got"
+    cut -d'|' -f2 | grep -oE '`--?[a-z][a-z-]*=?' | tr -d '`')
+compare "the README's table of Veskrun's own options" "$own $(echo "$all" | tr ' ' '\n' | grep -x -- -e)" "$got"
 
 # NEWS.md names every option the usage text names: an option is news in the release that adds it.
 got=$(grep -oE -- '`--?[a-z][a-z-]*=?' "$source_dir/NEWS.md" | tr -d '`' | sort -u)

@@ -1,7 +1,9 @@
 # SPDX-License-Identifier: MIT
 # What the README states about the build's defaults is what the build defaults to: its table of
-# settings (the release among them), the built-in home in its examples, the levels x86-64 knows
-# and chooses by default, the build tree's programs and the packages named for them. The
+# settings (the release among them, and the file names that carry it), where to report faults,
+# the longest package option, the built-in home in its examples, the levels x86-64 knows and
+# chooses by default, the table of archives against the presets, the build tree's programs and
+# the packages named for them. The
 # defaults are read from the build's own files, here in script mode, where no -D of the build
 # under test reaches them.
 # Usage: cmake -DSOURCE_DIR=<source> -P readme_test.cmake
@@ -19,10 +21,16 @@ macro(expect what got wanted)
     endif()
 endmacro()
 
-# The table of settings: every setting of settings.cmake, with its default.
-file(STRINGS ${SOURCE_DIR}/src/config/settings.cmake setting_lines REGEX "^set\\([A-Z_]+ .* CACHE ")
+# The table of settings: a row for every setting of settings.cmake, with its default, and no
+# row for anything else.
+file(STRINGS ${SOURCE_DIR}/src/config/settings.cmake setting_lines REGEX "^veskrun_setting\\([A-Z_]+ ")
+if(NOT setting_lines)
+    string(APPEND failures "readme test: found no veskrun_setting(NAME ...) line in src/config/settings.cmake\n")
+endif()
+set(setting_names "")
 foreach(line IN LISTS setting_lines)
-    string(REGEX REPLACE "^set\\(([A-Z_]+) .*" "\\1" name "${line}")
+    string(REGEX REPLACE "^veskrun_setting\\(([A-Z_]+) .*" "\\1" name "${line}")
+    list(APPEND setting_names ${name})
     if(NOT readme MATCHES "\n\\| ([^|\n]*`${name}`[^|\n]*) \\| ([^|\n]*) \\|")
         string(APPEND failures "readme test: the table of settings has no row for ${name}\n")
         continue()
@@ -41,6 +49,45 @@ foreach(line IN LISTS setting_lines)
     endif()
     expect("the README's default of ${name}" "${value}" "${${name}}")
 endforeach()
+if(readme MATCHES "\n\\| setting \\| default \\| use \\|\n\\|[-|]*\\|\n((\\|[^\n]*\n)*)")
+    string(REGEX MATCHALL "\n\\| [^|]*" rows "\n${CMAKE_MATCH_1}")
+    string(REGEX MATCHALL "`[A-Z_]+`" named "${rows}")
+    string(REPLACE "`" "" named "${named}")
+    foreach(name IN LISTS named)
+        if(NOT name IN_LIST setting_names)
+            string(APPEND failures "readme test: the table of settings has a row for ${name}, which settings.cmake does not set\n")
+        endif()
+    endforeach()
+else()
+    string(APPEND failures "readme test: found no table of settings (\"| setting | default | use |\")\n")
+endif()
+
+# The release: every file name of the README that carries a version (the tarball, the packages)
+# carries the settings' version.
+set(version "${VERSION_MAJOR}.${VERSION_MINOR}")
+string(REGEX MATCHALL "veskrun[-a-z0-9_]*[-_][0-9]+\\.[0-9]+[.0-9]*[^.0-9 `'\n]*" versioned "${readme}")
+if(NOT versioned)
+    string(APPEND failures "readme test: found no file name with a version (veskrun-<version>.tar.gz, ...)\n")
+endif()
+foreach(file IN LISTS versioned)
+    string(REGEX MATCH "[0-9]+\\.[0-9]+[.0-9]*[0-9]" got "${file}")
+    expect("the version of ${file}" "${got}" "${version}")
+endforeach()
+
+# The contact and the home page, where the README says to report faults.
+if(readme MATCHES "\nReport faults to `([^`]*)`, or through the home page,\n?`([^`]*)`")
+    expect("the contact to report faults to" "${CMAKE_MATCH_1}" "${VESKRUN_CONTACT}")
+    expect("the home page to report faults through" "${CMAKE_MATCH_2}" "${VESKRUN_HOMEPAGE}")
+else()
+    string(APPEND failures "readme test: found no \"Report faults to `<contact>`, or through the home page, `<home page>`\"\n")
+endif()
+
+# The limits: the longest --default-packages= option.
+if(readme MATCHES "\\(at most ([0-9]+) characters for the whole option\\)")
+    expect("the longest --default-packages= option" "${CMAKE_MATCH_1}" "${VESKRUN_PACKAGE_OPTION_MAX}")
+else()
+    string(APPEND failures "readme test: found no \"(at most <n> characters for the whole option)\"\n")
+endif()
 
 # The built-in home: the environment table, and every launcher path its examples start.
 if(readme MATCHES "unset or empty: the built-in default `([^`]*)`")
@@ -71,6 +118,53 @@ if(readme MATCHES "\n\\| [^|\n]* \\| [^|\n]* \\| `([^`]*)` \\(the default\\) \\|
 else()
     string(APPEND failures "readme test: the table of archives marks no row as the default\n")
 endif()
+# The table of archives: each row's levels are what its configure preset builds, and the first of
+# them is the archive's baseline; every preset that chooses levels has its row.
+file(READ ${SOURCE_DIR}/CMakePresets.json presets)
+string(JSON preset_count LENGTH "${presets}" configurePresets)
+math(EXPR last_preset "${preset_count} - 1")
+set(level_presets "")
+foreach(i RANGE ${last_preset})
+    string(JSON name GET "${presets}" configurePresets ${i} name)
+    string(JSON levels ERROR_VARIABLE none GET "${presets}" configurePresets ${i} cacheVariables VESKRUN_LEVELS)
+    if(NOT none)
+        list(APPEND level_presets ${name})
+        set(preset_levels_${name} "${levels}")
+    endif()
+endforeach()
+string(REPLACE ";" "<semicolon>" readme_lines "${readme}")
+string(REGEX MATCHALL "\n\\| [^|\n]+ \\| x86-64[-v0-9]* \\| `[^`]*`[^|\n]* \\| `[a-z0-9-]+` \\|" archive_rows "${readme_lines}")
+if(NOT archive_rows)
+    string(APPEND failures "readme test: found no row of the table of archives (\"| <archive> | <baseline> | `<levels>` | `<preset>` |\")\n")
+endif()
+set(archive_presets "")
+foreach(row IN LISTS archive_rows)
+    string(REGEX MATCH "^\n\\| ([^|]+) \\| ([^ ]+) \\| `([^`]*)`[^|]* \\| `([^`]*)` \\|" row "${row}")
+    set(archive "${CMAKE_MATCH_1}")
+    set(baseline "${CMAKE_MATCH_2}")
+    string(REPLACE "<semicolon>" ";" levels "${CMAKE_MATCH_3}")
+    set(preset "${CMAKE_MATCH_4}")
+    list(APPEND archive_presets ${preset})
+    if(DEFINED preset_levels_${preset})
+        if(NOT levels STREQUAL preset_levels_${preset})
+            string(APPEND failures "readme test: the README's row for ${archive} gives the levels '${levels}'; "
+                                   "its preset ${preset} builds '${preset_levels_${preset}}'\n")
+        endif()
+    else()
+        string(APPEND failures "readme test: the row for ${archive} names the preset ${preset}, which chooses no levels in CMakePresets.json\n")
+    endif()
+    list(GET levels 0 first)
+    if(NOT first STREQUAL baseline)
+        string(APPEND failures "readme test: the README's row for ${archive} gives the baseline ${baseline}, "
+                               "and the first of its levels is ${first}\n")
+    endif()
+endforeach()
+foreach(preset IN LISTS level_presets)
+    if(NOT preset IN_LIST archive_presets)
+        string(APPEND failures "readme test: the table of archives has no row for the preset ${preset}\n")
+    endif()
+endforeach()
+
 # The programs of a default build, and the packages of the levels after the first.
 string(REGEX MATCHALL "build/default/[^/`]+/Veskrun" programs "${readme}")
 list(REMOVE_DUPLICATES programs)

@@ -33,18 +33,25 @@ configure() { # BUILD OPTIONS...
     cmake -S "$src" -B "$b" -DBUILD_TESTING=OFF -DVESKRUN_BENCH=OFF "$@" >"$scratch/configure.log" 2>&1 ||
         { cat "$scratch/configure.log" >&2; fail "configuring $b failed"; }
 }
+# The defaults as the source has them, so that a release edits nothing here.
+setting() { sed -n "s/^veskrun_setting($1 \"\\([^\"]*\\)\".*/\\1/p" "$src/src/config/settings.cmake"; }
+major=$(setting VERSION_MAJOR) minor=$(setting VERSION_MINOR)
+year=$(setting RELEASE_YEAR) month=$(setting RELEASE_MONTH) day=$(setting RELEASE_DAY)
+levels=$(sed -n 's/^    set(default_levels \(x86-64.*\))$/\1/p' "$src/cmake/levels.cmake")
+[ -n "$major" ] && [ -n "$minor" ] && [ -n "$year" ] && [ -n "$month" ] && [ -n "$day" ] && [ -n "$levels" ] ||
+    fail "the defaults to edit are not where this test looks"
 configure "$scratch/defaults"
 configure "$scratch/given" -DVERSION_MINOR=5.5 -DVESKRUN_LEVELS=x86-64-v3
-expect "$scratch/defaults" "Veskrun (VESK) version 4.2.0 (2022-04-22) / x86-64-v2 x86-64-v3 "
-expect "$scratch/given" "Veskrun (VESK) version 4.5.5 (2022-04-22) / x86-64-v3 "
+expect "$scratch/defaults" "Veskrun (VESK) version $major.$minor ($year-$month-$day) / $levels "
+expect "$scratch/given" "Veskrun (VESK) version $major.5.5 ($year-$month-$day) / x86-64-v3 "
 
-sed -i -e 's/^veskrun_setting(VERSION_MINOR "2.0"/veskrun_setting(VERSION_MINOR "9.9"/' \
-       -e 's/^veskrun_setting(RELEASE_YEAR "2022"/veskrun_setting(RELEASE_YEAR "2031"/' "$src/src/config/settings.cmake"
-sed -i 's/^    set(default_levels x86-64-v2 x86-64-v3)$/    set(default_levels x86-64 x86-64-v4)/' "$src/cmake/levels.cmake"
+sed -i -e "s/^veskrun_setting(VERSION_MINOR \"$minor\"/veskrun_setting(VERSION_MINOR \"9.9\"/" \
+       -e "s/^veskrun_setting(RELEASE_YEAR \"$year\"/veskrun_setting(RELEASE_YEAR \"2031\"/" "$src/src/config/settings.cmake"
+sed -i "s/^    set(default_levels $levels)\$/    set(default_levels x86-64 x86-64-v4)/" "$src/cmake/levels.cmake"
 grep -q '"9.9"' "$src/src/config/settings.cmake" && grep -q 'default_levels x86-64 x86-64-v4)' "$src/cmake/levels.cmake" ||
     fail "the defaults to edit are not where this test looks"
-expect "$scratch/defaults" "Veskrun (VESK) version 4.9.9 (2031-04-22) / x86-64 x86-64-v4 "
-expect "$scratch/given" "Veskrun (VESK) version 4.5.5 (2031-04-22) / x86-64-v3 "
+expect "$scratch/defaults" "Veskrun (VESK) version $major.9.9 (2031-$month-$day) / x86-64 x86-64-v4 "
+expect "$scratch/given" "Veskrun (VESK) version $major.5.5 (2031-$month-$day) / x86-64-v3 "
 
 # NEWS.md is part of the configuration as well: a release added to it, and nothing else edited,
 # reaches the changelogs at the next build.
@@ -54,4 +61,4 @@ built "$scratch/defaults" >/dev/null
 package=$(head -1 "$scratch/defaults/levels.txt" | cut -d' ' -f2)
 gzip -dc "$scratch/defaults/doc/$package/changelog.gz" | grep -qxF '  * An edit of NEWS.md alone.' ||
     fail "the edit of NEWS.md did not reach the build's Debian changelog"
-echo "settings test: edited defaults and NEWS.md reached the existing build; the -D values stayed"
+echo "settings follow test: edited defaults and NEWS.md reached the existing build; the -D values stayed"

@@ -3,15 +3,15 @@
 # The packages' changelogs, written from NEWS.md: every release there has an entry in the
 # Debian changelog and in the RPM %changelog, newest first, dated as NEWS.md dates it, with its
 # paragraphs and list items (NEWS.md's backquotes taken off) as the entry's items, filled to 79
-# columns. NEWS.md's releases are headed "## <version> (<YYYY-MM-DD>)". A VERSION that is not
-# NEWS.md's newest gets an entry of its own on top, dated RELEASE_DATE.
-# Usage: changelogs.sh NEWS.md PACKAGE VERSION RELEASE_DATE CONTACT DEBIAN_CHANGELOG RPM_CHANGELOG
+# columns. NEWS.md's releases are headed "## <version> (<YYYY-MM-DD>)". A build whose version
+# NEWS.md does not head gets no entry of its own: the changelog test says what NEWS.md lacks.
+# Usage: changelogs.sh NEWS.md PACKAGE CONTACT DEBIAN_CHANGELOG RPM_CHANGELOG
 # Writes the Debian changelog (uncompressed) and the text of the RPM recipe's %changelog.
 set -eu
-[ $# -eq 7 ] || { echo "usage: changelogs.sh NEWS.md PACKAGE VERSION RELEASE_DATE CONTACT DEBIAN_CHANGELOG RPM_CHANGELOG" >&2; exit 2; }
+[ $# -eq 5 ] || { echo "usage: changelogs.sh NEWS.md PACKAGE CONTACT DEBIAN_CHANGELOG RPM_CHANGELOG" >&2; exit 2; }
 # Taken from the environment, which awk leaves as it is (-v would read backslashes).
-NEWS=$1 PACKAGE=$2 VERSION=$3 RELEASE_DATE=$4 CONTACT=$5 DEBIAN=$6 RPM=$7
-export NEWS PACKAGE VERSION RELEASE_DATE CONTACT DEBIAN RPM
+NEWS=$1 PACKAGE=$2 CONTACT=$3 DEBIAN=$4 RPM=$5
+export NEWS PACKAGE CONTACT DEBIAN RPM
 # Bytes, not characters, and English day and month names.
 LC_ALL=C
 export LC_ALL
@@ -66,13 +66,6 @@ awk '
         end_item()
         if (!releases) fail("no release (\"## <version> (<YYYY-MM-DD>)\")")
         first = 1
-        if (name[1] != ENVIRON["VERSION"]) {
-            first = 0
-            name[0] = ENVIRON["VERSION"]
-            date[0] = ENVIRON["RELEASE_DATE"]
-            items[0] = 1
-            text[0, 1] = "Version " name[0] ", built from the source of " name[1] ": NEWS.md has no entry for it yet."
-        }
         debian = rpm = ""
         for (r = first; r <= releases; r++) {
             if (r > first) { debian = debian "\n"; rpm = rpm "\n" }

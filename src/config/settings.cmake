@@ -55,6 +55,16 @@ function(veskrun_check_settings)
         message(FATAL_ERROR "DEFAULT_HOME is too long: \"<home>/bin/VESK\" would be ${home_length} "
                             "characters, and the launcher path holds at most ${VESKRUN_LAUNCHER_PATH_MAX}")
     endif()
+    # The assignment buffer takes what the longest package option makes of its list, and the
+    # buffers of the program are sized so (a static_assert in src/translate.cpp says the same).
+    string(LENGTH "--default-packages=" option_prefix)
+    string(LENGTH "VESK_DEFAULT_PACKAGES=" assignment_prefix)
+    math(EXPR packages_need "${VESKRUN_PACKAGE_OPTION_MAX} - ${option_prefix} + ${assignment_prefix}")
+    if(packages_need GREATER VESKRUN_ASSIGNMENT_MAX)
+        message(FATAL_ERROR "VESKRUN_ASSIGNMENT_MAX is ${VESKRUN_ASSIGNMENT_MAX}, and a --default-packages= option of "
+                            "VESKRUN_PACKAGE_OPTION_MAX (${VESKRUN_PACKAGE_OPTION_MAX}) characters makes an assignment "
+                            "of ${packages_need}: raise VESKRUN_ASSIGNMENT_MAX to at least ${packages_need}")
+    endif()
     string(LENGTH "VESK_ARCH=/${BUILD_ARCH}" arch_length)
     if(arch_length GREATER VESKRUN_ASSIGNMENT_MAX)
         message(FATAL_ERROR "BUILD_ARCH is too long: \"VESK_ARCH=/<arch>\" would be ${arch_length} "
