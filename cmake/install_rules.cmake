@@ -3,9 +3,11 @@
 # and what goes with it; `cmake --build <build> --target uninstall` takes the last plain install
 # away again, files and the directories it created. Each level is an install component, which
 # is how the packages (cmake/packages.cmake) get one level each. The directories are
-# GNUInstallDirs' and may be absolute (CMAKE_INSTALL_MANDIR=/srv/man): every file goes through
-# an install rule's DESTINATION, which takes them either way, and what the install scripts work
-# out themselves follows the same rule (cmake/scripts/install_dirs.cmake).
+# GNUInstallDirs' and may be absolute (CMAKE_INSTALL_MANDIR=/srv/man), as may the prefix and
+# DESTDIR be relative: the files go through install rules' DESTINATION, which takes each either
+# way, and what the install scripts work out themselves (the zsh directory, which depends on the
+# prefix installed to, the paths the manual page names, the install record) follows the same
+# rule, in cmake/scripts/install_dirs.cmake.
 #   <prefix>/bin/Veskrun
 #   <prefix>/share/man/man1/Veskrun.1.gz
 #   <prefix>/libexec/veskrun/dry-run/bin/VESK      the stand-in launcher, a runtime home of its own

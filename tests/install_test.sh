@@ -43,7 +43,7 @@ if [ "$1" = --sequence ]; then
     # configuration | its directories, absolute ones in the scratch directory
     while IFS='|' read -r name settings; do
         build="$scratch/$name/build" usr_local="$scratch/$name/usr/local"
-        # shellcheck disable=SC2086 # the settings are words
+        # shellcheck disable=SC2046 # the settings are words
         quiet "$scratch/configure.log" cmake -S "$source" -B "$build" -DBUILD_TESTING=OFF -DVESKRUN_BENCH=OFF \
             -DVESKRUN_LEVELS="$level" $(echo "$settings" | sed "s|@SCRATCH@|$scratch/$name|g")
         quiet "$scratch/build.log" cmake --build "$build" -j4 --target "Veskrun-$level" vesk-standin
@@ -72,7 +72,7 @@ build=$1 level=$2 source=$3
 setting() { sed -n "s/^set($1 \[==\[\(.*\)\]==\])\$/\1/p" "$build/install-settings.cmake"; }
 dirs=$(setting VESKRUN_INSTALL_DIRS)
 datarootdir=$(setting VESKRUN_INSTALL_DATAROOTDIR)
-[ -n "$dirs" ] && [ -n "$datarootdir" ] || fail "no install directories in $build/install-settings.cmake"
+if [ -z "$dirs" ] || [ -z "$datarootdir" ]; then fail "no install directories in $build/install-settings.cmake"; fi
 old_ifs=$IFS
 IFS=';'
 # shellcheck disable=SC2086 # split at ";"
@@ -105,6 +105,7 @@ recorded_before=$(recorded)
 copy="$scratch/build"
 mkdir "$copy"
 from="file(WRITE \"$build/\${CMAKE_INSTALL_MANIFEST}\""
+# shellcheck disable=SC2016 # CMake's variables, for CMake to expand
 to='file(WRITE "${CMAKE_CURRENT_LIST_DIR}/${CMAKE_INSTALL_MANIFEST}"'
 awk -v from="$from" -v to="$to" '
     { at = index($0, from); if (at) { $0 = substr($0, 1, at - 1) to substr($0, at + length(from)); n++ } print }
@@ -170,6 +171,7 @@ while IFS='|' read -r name destdir prefix; do
         ran=yes
         home=$(full "$homebindir" "$absolute" | sed 's|/bin$||')
         if [ -n "${VESKRUN_EMULATOR:-}" ]; then # the installed stand-in is built for the target
+            # shellcheck disable=SC2086 # the emulator's command is words
             env -i PATH="$PATH" $VESKRUN_EMULATOR "$(full "$bindir" "$absolute")/Veskrun" --version >/dev/null ||
                 fail "the installed Veskrun does not run"
         else
@@ -222,7 +224,7 @@ if [ -z "$absolute_dirs" ]; then
     refused "$scratch/other" "the last install went to $scratch/stage$live, $how; run the uninstall $how. Nothing was removed."
     [ "$(cat "$live/bin/Veskrun")" = theirs ] || fail "the uninstall removed a file the install did not write"
     uninstall "$scratch/stage" || { cat "$uninstall_log" >&2; fail "the uninstall failed"; }
-    rm -r "$live/bin"
+    rm -r "${live:?}/bin"
     install "" "$live"
     refused "$scratch/stage" "the last install went to $live, without DESTDIR; run the uninstall without DESTDIR. Nothing was removed."
     # A manifest line that leaves the prefix by "..": refused, and the file outside stays.
