@@ -12,10 +12,13 @@
 # files must be as they were when the test ends.
 # Usage: install_test.sh BUILD_DIR LEVEL SOURCE_DIR
 #        install_test.sh --sequence LEVEL SOURCE_DIR
+#        install_test.sh --remember|--unchanged BUILD_DIR STATE_FILE
 # The second form configures and builds scratch copies of the project (GNUInstallDirs'
 # defaults, then absolute data and manual directories) and for each plays what a user does:
 # install into a "/usr/local" with what Debian puts there, install again, run this test on the
 # build, run the build's uninstall target; the "/usr/local" must then be exactly as before.
+# The third, run before and after every other test, checks that none changed the build's record
+# of the user's install.
 set -eu
 fail() { echo "install test: $*" >&2; exit 1; }
 scratch=$(mktemp -d) # outside the build tree, which holds no other Veskrun
@@ -35,6 +38,25 @@ quiet() { # LOG COMMAND...: COMMAND must succeed, and warn of nothing
         fail "CMake warned: $*"
     fi
 }
+
+# What BUILD's manifest and record say of the user's last install.
+recorded() { # BUILD
+    for file in install_manifest.txt install_directories.txt; do
+        if [ -e "$1/$file" ]; then cksum <"$1/$file"; else echo "no $file"; fi
+    done
+}
+case $1 in
+--remember) # BUILD STATE: before the other tests
+    recorded "$2" >"$3"
+    exit 0
+    ;;
+--unchanged) # BUILD STATE: after them
+    [ "$(recorded "$2")" = "$(cat "$3")" ] ||
+        fail "a test changed what $2 records of the user's last install (install_manifest.txt, install_directories.txt)"
+    echo "install test: ok"
+    exit 0
+    ;;
+esac
 
 if [ "$1" = --sequence ]; then
     level=$2 source=$3
@@ -92,25 +114,14 @@ for dir in $bindir $man1dir $homebindir $bashdir $fishdir $datarootdir; do
     case $dir in /*) absolute_dirs="$absolute_dirs $dir" ;; esac
 done
 
-# What the user's last install recorded.
-recorded() {
-    for file in install_manifest.txt install_directories.txt; do
-        if [ -e "$build/$file" ]; then cksum <"$build/$file"; else echo "no $file"; fi
-    done
-}
-recorded_before=$(recorded)
+recorded_before=$(recorded "$build")
 
-# The copy of the install script: CMake writes the manifest into the build directory named in
-# the script, which the copy names its own.
+# The copy of the install script (cmake/scripts/install_copy.cmake), beside which CMake writes
+# the manifest, and the install rules the record.
 copy="$scratch/build"
 mkdir "$copy"
-from="file(WRITE \"$build/\${CMAKE_INSTALL_MANIFEST}\""
-# shellcheck disable=SC2016 # CMake's variables, for CMake to expand
-to='file(WRITE "${CMAKE_CURRENT_LIST_DIR}/${CMAKE_INSTALL_MANIFEST}"'
-awk -v from="$from" -v to="$to" '
-    { at = index($0, from); if (at) { $0 = substr($0, 1, at - 1) to substr($0, at + length(from)); n++ } print }
-    END { exit n != 1 }' "$build/cmake_install.cmake" >"$copy/cmake_install.cmake" ||
-    fail "$build/cmake_install.cmake does not write its manifest as this test expects"
+cmake -DBUILD="$build" -DCOPY="$copy" -P "$source/cmake/scripts/install_copy.cmake" >"$scratch/copy.log" 2>&1 ||
+    { cat "$scratch/copy.log" >&2; fail "no copy of $build/cmake_install.cmake"; }
 
 install() { # DESTDIR PREFIX: installs the build through the copy
     quiet "$scratch/install.log" env DESTDIR="$1" cmake --install "$copy" --prefix "$2"
@@ -235,5 +246,5 @@ if [ -z "$absolute_dirs" ]; then
     [ -x "$live/bin/Veskrun" ] || fail "the uninstall that refused removed $live/bin/Veskrun"
 fi
 
-[ "$(recorded)" = "$recorded_before" ] || fail "the test changed what $build records of the last install"
+[ "$(recorded "$build")" = "$recorded_before" ] || fail "the test changed what $build records of the last install"
 echo "install test: ok"
