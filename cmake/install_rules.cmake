@@ -2,7 +2,12 @@
 # `cmake --install <build>` installs the Veskrun of one processor level (VESKRUN_INSTALL_LEVEL)
 # and what goes with it; `cmake --build <build> --target uninstall` takes the last plain install
 # away again, files and the directories it created. Each level is an install component, which
-# is how the packages (cmake/packages.cmake) get one level each.
+# is how the packages (cmake/packages.cmake) get one level each. The directories are
+# GNUInstallDirs' and may be absolute (CMAKE_INSTALL_MANDIR=/srv/man), as may the prefix and
+# DESTDIR be relative: the files go through install rules' DESTINATION, which takes each either
+# way, and what the install scripts work out themselves (the zsh directory, which depends on the
+# prefix installed to, the paths the manual page names, the install record) follows the same
+# rule, in cmake/scripts/install_dirs.cmake.
 #   <prefix>/bin/Veskrun
 #   <prefix>/share/man/man1/Veskrun.1.gz
 #   <prefix>/libexec/veskrun/dry-run/bin/VESK      the stand-in launcher, a runtime home of its own
@@ -22,14 +27,11 @@ endif()
 
 set(bash_completion_dir ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions)
 set(fish_completion_dir ${CMAKE_INSTALL_DATAROOTDIR}/fish/vendor_completions.d)
-set(VESKRUN_INSTALL_DIRECTORIES_FILE ${PROJECT_BINARY_DIR}/install_directories.txt)
 
 # What the install scripts (cmake/scripts/) need of the build, read by each level's component.
 set(VESKRUN_INSTALL_SETTINGS ${PROJECT_BINARY_DIR}/install-settings.cmake)
 file(WRITE ${VESKRUN_INSTALL_SETTINGS} "
 set(VESKRUN_INSTALL_DATAROOTDIR [==[${CMAKE_INSTALL_DATAROOTDIR}]==])
-set(VESKRUN_INSTALL_MANDIR [==[${CMAKE_INSTALL_MANDIR}]==])
-set(VESKRUN_INSTALL_RECORD [==[${VESKRUN_INSTALL_DIRECTORIES_FILE}]==])
 set(VESKRUN_INSTALL_DIRS [==[${CMAKE_INSTALL_BINDIR};${CMAKE_INSTALL_MANDIR}/man1;${VESKRUN_DRY_RUN_HOME_DIR}/bin;${bash_completion_dir};${fish_completion_dir}]==])
 set(VESKRUN_MANUAL_SETTINGS [==[${VESKRUN_MANUAL_SETTINGS}]==])
 set(VESKRUN_MANUAL_STAGING [==[${VESKRUN_MANUAL_STAGING}]==])
@@ -49,19 +51,24 @@ foreach(level IN LISTS VESKRUN_LEVELS)
     veskrun_write_changelogs(${package} ${docs}/changelog VESKRUN_RPM_CHANGELOG)
     execute_process(COMMAND gzip -9n -f ${docs}/changelog)
 
+    # The install record goes beside the install manifest, which CMake writes into the
+    # directory of the install script it runs.
     install(CODE "include([==[${VESKRUN_INSTALL_SETTINGS}]==])
-                  set(veskrun_doc_dir [==[${doc_dir}]==])"
+                  set(veskrun_doc_dir [==[${doc_dir}]==])
+                  set(veskrun_install_record \"\${CMAKE_CURRENT_LIST_DIR}/install_directories.txt\")"
             SCRIPT ${PROJECT_SOURCE_DIR}/cmake/scripts/prepare_install.cmake
             COMPONENT ${level} ${exclude})
     install(TARGETS Veskrun-${level} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${level} ${exclude})
     install(TARGETS vesk-standin RUNTIME DESTINATION ${VESKRUN_DRY_RUN_HOME_DIR}/bin COMPONENT ${level} ${exclude})
     install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/scripts/install_manual.cmake COMPONENT ${level} ${exclude})
+    install(FILES ${VESKRUN_MANUAL_STAGING}/Veskrun.1.gz
+            DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT ${level} ${exclude})
     install(FILES ${docs}/copyright ${docs}/changelog.gz ${PROJECT_SOURCE_DIR}/NEWS.md ${PROJECT_SOURCE_DIR}/LICENSE
             DESTINATION ${doc_dir} COMPONENT ${level} ${exclude})
     install(FILES ${PROJECT_SOURCE_DIR}/completions/Veskrun.bash RENAME Veskrun
             DESTINATION ${bash_completion_dir} COMPONENT ${level} ${exclude})
     install(CODE "file(INSTALL [==[${PROJECT_SOURCE_DIR}/completions/_Veskrun]==]
-                       DESTINATION \"\${CMAKE_INSTALL_PREFIX}/\${veskrun_zsh_dir}\")"
+                       DESTINATION \"\${veskrun_zsh_dir}\")"
             COMPONENT ${level} ${exclude})
     install(FILES ${PROJECT_SOURCE_DIR}/completions/Veskrun.fish
             DESTINATION ${fish_completion_dir} COMPONENT ${level} ${exclude})
@@ -71,5 +78,5 @@ endforeach()
 # that install created and that is now empty, deepest first.
 add_custom_target(uninstall
     COMMAND ${CMAKE_COMMAND} -DMANIFEST=${PROJECT_BINARY_DIR}/install_manifest.txt
-            -DDIRECTORIES=${VESKRUN_INSTALL_DIRECTORIES_FILE} -P ${PROJECT_SOURCE_DIR}/cmake/uninstall.cmake
+            -DDIRECTORIES=${PROJECT_BINARY_DIR}/install_directories.txt -P ${PROJECT_SOURCE_DIR}/cmake/uninstall.cmake
     VERBATIM)

@@ -1,12 +1,17 @@
 # SPDX-License-Identifier: MIT
 # cmake -DMANIFEST=<install_manifest.txt> -DDIRECTORIES=<install_directories.txt> -P uninstall.cmake
-# Removes every file the manifest lists, then every listed directory that is empty by then.
-# DIRECTORIES records where the last plain install went: its root (DESTDIR and prefix), then
-# "DESTDIR=" and the DESTDIR it was run with, then the directories it created, whole paths. The
-# manifest lists paths without DESTDIR. Only what that install wrote is removed: run with
-# another DESTDIR (or none, after a staged install), the uninstall refuses and removes nothing,
-# since the same paths under another root are another install's files (a distribution's
-# /usr/bin/Veskrun, say).
+# Removes every file CMake's install manifest lists, then every directory the install record
+# (cmake/scripts/prepare_install.cmake) says the install created, if it is empty by then. The
+# record says where the last plain install went: its prefix, the DESTDIR it was run with, the
+# directories it wrote files into. The manifest lists absolute paths without DESTDIR. Only
+# what that install wrote is removed: run with another DESTDIR (or none, after a staged
+# install), the uninstall refuses and removes nothing, since the same paths under another root
+# are another install's files (a distribution's /usr/bin/Veskrun, say); so it does for a
+# manifest that lists a file outside the directories the install wrote into, once its path is
+# normalised ("<prefix>/../victim" is not under the prefix).
+cmake_minimum_required(VERSION 3.25)
+include("${CMAKE_CURRENT_LIST_DIR}/scripts/install_dirs.cmake")
+
 if(NOT EXISTS "${MANIFEST}")
     message(FATAL_ERROR "nothing to uninstall: no ${MANIFEST} (install first)")
 endif()
@@ -14,35 +19,51 @@ if(NOT EXISTS "${DIRECTORIES}")
     message(FATAL_ERROR "uninstall: no ${DIRECTORIES}, which says where the last install went; "
                         "install again, then uninstall")
 endif()
-file(STRINGS "${DIRECTORIES}" dirs)
-list(POP_FRONT dirs root destdir_line)
-if(NOT destdir_line MATCHES "^DESTDIR=(.*)$")
-    message(FATAL_ERROR "uninstall: ${DIRECTORIES} does not say which DESTDIR the last install had; "
-                        "install again, then uninstall")
+file(STRINGS "${DIRECTORIES}" lines) # written encoded
+set(into "")
+set(created "")
+foreach(line IN LISTS lines)
+    if(line MATCHES "^(prefix|destdir|root)=(.*)$")
+        veskrun_record_decode(${CMAKE_MATCH_1} "${CMAKE_MATCH_2}")
+        set(have_${CMAKE_MATCH_1} TRUE)
+    elseif(line MATCHES "^(into|created)=(.*)$")
+        list(APPEND ${CMAKE_MATCH_1} "${CMAKE_MATCH_2}")
+    endif()
+endforeach()
+if(NOT have_prefix OR NOT have_destdir OR NOT have_root)
+    message(FATAL_ERROR "uninstall: ${DIRECTORIES} does not say where the last install went or which "
+                        "DESTDIR it had; install again, then uninstall")
 endif()
-set(destdir "${CMAKE_MATCH_1}")
 if(NOT "$ENV{DESTDIR}" STREQUAL destdir)
     if(destdir STREQUAL "")
         set(how "without DESTDIR")
     else()
         set(how "with DESTDIR=${destdir}")
     endif()
-    message(FATAL_ERROR "uninstall: the last install went to ${root}, ${how}; "
+    message(FATAL_ERROR "uninstall: the last install went to ${root}${prefix}, ${how}; "
                         "run the uninstall ${how}. Nothing was removed.")
 endif()
-# The prefix the manifest's paths begin with: the root without DESTDIR.
-string(LENGTH "${destdir}" destdir_length)
-string(SUBSTRING "${root}" ${destdir_length} -1 prefix)
-file(STRINGS "${MANIFEST}" files)
-foreach(file IN LISTS files)
-    string(FIND "${file}" "${prefix}/" at)
-    if(NOT at EQUAL 0)
-        message(FATAL_ERROR "uninstall: ${MANIFEST} lists ${file}, outside the install's prefix ${prefix}; "
-                            "it is not the last install's. Nothing was removed.")
+
+# Each file, normalised, must lie in a directory the install wrote into.
+veskrun_read_lines(listed "${MANIFEST}")
+set(files "")
+foreach(file IN LISTS listed)
+    veskrun_record_decode(file "${file}")
+    if(IS_ABSOLUTE "${file}")
+        veskrun_absolute_path(normal "${file}")
+        cmake_path(GET normal PARENT_PATH dir)
+        veskrun_record_encode(dir "${dir}")
     endif()
+    if(NOT IS_ABSOLUTE "${file}" OR NOT dir IN_LIST into)
+        message(FATAL_ERROR "uninstall: ${MANIFEST} lists ${file}, outside the directories the last "
+                            "install under ${prefix} wrote into; it is not that install's. Nothing was removed.")
+    endif()
+    veskrun_record_encode(normal "${normal}")
+    list(APPEND files "${normal}")
 endforeach()
 foreach(file IN LISTS files)
-    set(file "${destdir}${file}")
+    veskrun_record_decode(file "${file}")
+    set(file "${root}${file}")
     if(EXISTS "${file}" OR IS_SYMLINK "${file}")
         message(STATUS "Removing: ${file}")
         file(REMOVE "${file}")
@@ -50,7 +71,7 @@ foreach(file IN LISTS files)
 endforeach()
 # Deepest first: a longer path cannot be an ancestor of a shorter one.
 set(by_depth "")
-foreach(dir IN LISTS dirs)
+foreach(dir IN LISTS created)
     string(LENGTH "${dir}" length)
     math(EXPR key "100000 + ${length}")
     list(APPEND by_depth "${key}|${dir}")
@@ -58,6 +79,7 @@ endforeach()
 list(SORT by_depth ORDER DESCENDING)
 foreach(entry IN LISTS by_depth)
     string(REGEX REPLACE "^[0-9]+\\|" "" dir "${entry}")
+    veskrun_record_decode(dir "${dir}")
     # rmdir removes a directory only when it is empty.
     if(IS_DIRECTORY "${dir}")
         execute_process(COMMAND rmdir -- "${dir}" RESULT_VARIABLE kept ERROR_QUIET)
