@@ -58,22 +58,3 @@ void drop_bare_entries(const char* name)
     }
     *kept = nullptr;
 }
-
-bool in_secure_execution()
-{
-    // A name to ask about: the first entry's that fits the buffer. Static storage, written
-    // only here.
-    static char name[256];
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        std::size_t length = 0;
-        while (length < sizeof name && (*entry)[length] != '=' && (*entry)[length] != '\0') {
-            ++length;
-        }
-        if (length == 0 || length == sizeof name || (*entry)[length] != '=') {
-            continue;
-        }
-        join(name, *entry, length, "", 0);
-        return secure_getenv(name) == nullptr;
-    }
-    return true; // nothing to ask about: taken as secure, which only drops entries
-}

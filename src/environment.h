@@ -17,8 +17,3 @@ void drop_entries(const char* name_and_equals, std::size_t name_length);
 // Drops every entry that is `name` alone, without '=' and a value: no getenv finds one, but
 // whoever reads the environment whole does.
 void drop_bare_entries(const char* name);
-
-// True in secure-execution mode (a setuid, setgid or file-capability program), where
-// secure_getenv hands out nothing: asked about a variable the environment holds. Without any
-// "NAME=value" entry to ask about it cannot tell, and answers true.
-bool in_secure_execution();

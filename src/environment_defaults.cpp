@@ -40,29 +40,23 @@ void take_script_packages(launch_state& state)
     put_only_entry(state.package_setting, sizeof packages_variable - 1); // a refusal is ignored
 }
 
-// True when the caller's environment holds `name` and the run is in secure-execution mode (a
-// setuid, setgid or file-capability Veskrun), where secure_getenv does not hand it out.
-bool callers_value_is_ignored(const char* name)
-{
-    return std::getenv(name) != nullptr && secure_getenv(name) == nullptr;
-}
-
 // In secure-execution mode the launcher runs with Veskrun's privileges, and the caller must not
 // steer it: it gets the home Veskrun used (the built-in one) as VESKHOME, and the build's own
 // architecture or none as VESK_ARCH, never the caller's values, nor an entry of either name
 // without a value. Neither change allocates: the name is already in the environment, so putenv
-// replaces it in place.
+// replaces it in place. An ordinary run changes nothing here.
 void settle_privileged_environment()
 {
-    // No getenv finds an entry without '=', so the caller's would pass on unseen.
-    if (in_secure_execution()) {
-        drop_bare_entries(home_variable);
-        drop_bare_entries(arch_variable);
+    if (!privileged_run()) {
+        return;
     }
-    if (callers_value_is_ignored(home_variable) && !put_only_entry(home_setting, sizeof home_variable - 1)) {
+    // No getenv finds an entry without '=', so the caller's would pass on unseen.
+    drop_bare_entries(home_variable);
+    drop_bare_entries(arch_variable);
+    if (std::getenv(home_variable) != nullptr && !put_only_entry(home_setting, sizeof home_variable - 1)) {
         drop_entries(home_setting, sizeof home_variable - 1);
     }
-    if (callers_value_is_ignored(arch_variable) &&
+    if (std::getenv(arch_variable) != nullptr &&
         !(build_names_arch && put_only_entry(arch_setting, sizeof arch_variable - 1))) {
         drop_entries(arch_setting, sizeof arch_variable - 1);
     }

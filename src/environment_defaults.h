@@ -16,7 +16,17 @@
 // and VESK_ARCH is the build's own or absent.
 #pragma once
 
+#include <sys/auxv.h>
+
 #include "launch_state.h"
+
+// True in secure-execution mode, as the kernel says it: AT_SECURE in the auxiliary vector,
+// set for a setuid, setgid or file-capability program (the flag the C library's secure_getenv
+// reads). Asking makes no system call.
+inline bool privileged_run()
+{
+    return getauxval(AT_SECURE) != 0;
+}
 
 // Writes nothing and never ends the run; a refused assignment leaves the environment as it was.
 void apply_environment_defaults(launch_state& state);

@@ -3,6 +3,7 @@
 // line of the runtime's launcher, <home>/bin/VESK, and exec'ing it. One straight pass; every
 // error ends the process where it is found.
 
+#include <cerrno>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -28,10 +29,10 @@ launch_state state;
 
 // <home>/bin/VESK, the home taken as it is: neither made absolute nor normalised. A setuid,
 // setgid or file-capability Veskrun runs in secure-execution mode, where the caller must not
-// choose the program that gets those privileges: secure_getenv then reads VESKHOME as unset.
+// choose the program that gets those privileges: VESKHOME is then taken as unset.
 const char* settle_launcher_path()
 {
-    const char* home = secure_getenv(home_variable);
+    const char* home = privileged_run() ? nullptr : std::getenv(home_variable);
     if (home == nullptr || home[0] == '\0') {
         home = DEFAULT_HOME;
     }
@@ -99,6 +100,6 @@ int main(int argc, char** argv)
     }
 
     execv(state.launcher_path, const_cast<char* const*>(state.launch_vector));
-    report_exec_failure();
+    report_exec_failure(errno); // the exec's own error, before any other call can change errno
     return status_exec_failed;
 }

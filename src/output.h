@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Writing to a file descriptor: whole texts, and many small pieces gathered through a buffer
-// into few writes. Shared by Veskrun and the stand-in launcher. Neither installs a signal
-// handler, so a write is never interrupted and is not retried for EINTR.
+// into few writes. Shared by Veskrun and the stand-in launcher.
 #pragma once
 
 #include <cerrno>
@@ -31,13 +30,19 @@ inline bool wait_until_writable(int fd)
 
 // Writes all of [text, text + length) to fd, retrying short writes, and waiting where a
 // non-blocking descriptor is full (EAGAIN), so that only a write that cannot be made fails:
-// a writable descriptor costs no call beyond its writes. False on an error, with errno set.
+// a writable descriptor costs no call beyond its writes. A write or a wait interrupted (EINTR)
+// is made again: neither program installs a signal handler, but the kernel interrupts a wait
+// with a timeout of its own (a socket's SO_SNDTIMEO) when the process is stopped and
+// continued. False on an error, with errno set.
 inline bool write_all(int fd, const char* text, std::size_t length)
 {
     while (length > 0) {
         const ssize_t written = write(fd, text, length);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
         if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (!wait_until_writable(fd)) {
+            if (!wait_until_writable(fd) && errno != EINTR) {
                 errno = EAGAIN;
                 return false;
             }

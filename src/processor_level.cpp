@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "kernel_signals.h"
+#include "output.h"
 
 #if !defined(VESKRUN_LEVEL_FROM_CPUID) && __has_include(<sys/platform/x86.h>)
 #define VESKRUN_LEVEL_FROM_THE_C_LIBRARY
@@ -104,11 +105,12 @@ void refuse_a_processor_below_the_level()
     }
     // The refusal must end the run with its own status, even when standard error is a pipe
     // nobody reads or a file at the caller's size limit: the signals those writes raise stay
-    // blocked, and _exit discards them.
+    // blocked, and _exit discards them. Written as the rest of the output is: whole, waiting
+    // where a non-blocking standard error is full. (write_all is inline, compiled here for the
+    // baseline; it needs nothing of main's state.)
     constexpr kernel_sigset held = kernel_sigset::of(SIGPIPE) | kernel_sigset::of(SIGXFSZ);
     change_signal_mask(SIG_BLOCK, &held, nullptr);
-    const ssize_t ignored = write(STDERR_FILENO, refusal, sizeof refusal - 1);
-    static_cast<void>(ignored);
+    write_all(STDERR_FILENO, refusal, sizeof refusal - 1); // a failure changes nothing
     _exit(status_refused);
 }
 

@@ -2,8 +2,8 @@
 #include "report.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 #include "messages.h"
@@ -89,21 +89,15 @@ void trace_launch(const launch_state& state)
     });
 }
 
-void report_exec_failure()
+void report_exec_failure(int error)
 {
-    if (stream_failed[STDERR_FILENO]) {
-        return;
-    }
-    const int error = errno;
-    output_guard guard; // its calls cannot fail, so errno still holds the exec's error
-    perror(exec_error_prefix);
-    // A non-blocking standard error that is full: the line is shorter than a pipe's atomic
-    // write, so none of it was written; wait, and write it again. (An exec that failed with
-    // EAGAIN itself cannot be told from this and is not written again.)
-    while (errno == EAGAIN && error != EAGAIN && wait_until_writable(STDERR_FILENO)) {
-        errno = error;
-        perror(exec_error_prefix);
-    }
-    // The exec fails with neither EPIPE nor EFBIG, so either one now is perror's write's.
-    guard.note(errno);
+    // strerror, not perror: perror reads errno, which the guard's calls may have changed, and
+    // a C library may write its line in pieces, which a full non-blocking stream takes in part.
+    const char* const text = strerror(error);
+    write_pieces([text](buffered_output& out) {
+        out.put(exec_error_prefix);
+        out.put(": ");
+        out.put(text);
+        out.put("\n");
+    });
 }

@@ -16,5 +16,6 @@ void print_version();
 void print_setting(const char* assignment);
 // The launcher's command line on standard error, for reading, not for re-use as a command.
 void trace_launch(const launch_state& state);
-// "Veskrun execution error: <the system's text for errno>" on standard error.
-void report_exec_failure();
+// "Veskrun execution error: <the system's text for error>" on standard error, in one write, as
+// the other lines are written; error is the exec's errno, saved before anything else ran.
+void report_exec_failure(int error);

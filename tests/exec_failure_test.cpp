@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: MIT
-// Every way the exec of the launcher can fail is reported with the system's text, status 255,
-// after the whole trace when --verbose asked for one.
+// Every way the exec of the launcher can fail is reported with the system's text for the exec's
+// own error, status 255, after the whole trace when --verbose asked for one, whatever state
+// the caller leaves Veskrun in.
 #include <cerrno>
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include "callers.h"
 #include "e2e.h"
 
 namespace {
@@ -54,36 +58,93 @@ const broken_home broken_homes[] = {
 };
 // clang-format on
 
-class exec_failure : public ::testing::TestWithParam<broken_home> {};
+// What is reported is the exec's own error, whatever the caller leaves Veskrun to work with:
+// with a SIGPIPE blocked and pending, writing stderr makes Veskrun look at its signals, and
+// none of what it does then (reading /proc, asking for a descriptor, setting its mask) may put
+// its own error in the line.
+// clang-format off
+const caller_state exec_failure_callers[] = {
+    {.name = "defaults"},
+    {.name = "pipe_blocked_and_pending_proc_masked", .blocked = {SIGPIPE}, .pending = {SIGPIPE}, .proc_masked = true},
+    {.name = "pipe_blocked_and_pending_no_descriptor_free",
+     .blocked = {SIGPIPE}, .pending = {SIGPIPE}, .open_files_limit = 3},
+    {.name = "pipe_blocked_and_pending_signal_mask_refused",
+     .blocked = {SIGPIPE}, .pending = {SIGPIPE}, .refused_calls = {SYS_rt_sigprocmask}},
+};
+// clang-format on
+
+struct exec_failure_run {
+    broken_home home;
+    caller_state caller;
+};
+
+std::ostream& operator<<(std::ostream& os, const exec_failure_run& c)
+{
+    return os << c.home.name << "/" << c.caller.name;
+}
+
+class exec_failure : public ::testing::TestWithParam<exec_failure_run> {};
 
 TEST_P(exec_failure, is_reported_with_status_255_after_the_trace)
 {
-    const broken_home& c = GetParam();
+    const broken_home& c = GetParam().home;
+    const caller_state& caller = GetParam().caller;
+    if (const std::string reason = caller_state_unavailable(caller); !reason.empty()) {
+        GTEST_SKIP() << reason;
+    }
     const scratch_dir dir;
     c.make(dir.path());
     // A home that is a regular file makes the path to the launcher go through a file.
     const std::string home = c.error == ENOTDIR ? dir.path() + "/file" : dir.path();
 
-    for (const bool verbose : {false, true}) {
-        strings args = {"-e", "x"};
-        if (verbose) {
-            args.insert(args.begin(), "--verbose");
+    // Both linkages: a dynamic build's loader cannot start it without a free descriptor.
+    for (const std::string& veskrun : {paths().veskrun, paths().other_linkage}) {
+        if (veskrun.empty()) {
+            continue;
         }
-        strings argv = {"Veskrun"};
-        argv.insert(argv.end(), args.begin(), args.end());
-        const run_result r = run_target(paths().veskrun, argv, {"VESKHOME=" + home});
-        std::string trace = verbose ? trace_of({"-e", "x"}) : "";
-        if (verbose) {
-            trace.replace(trace.find("@L"), 2, home + "/bin/VESK");
+        SCOPED_TRACE(veskrun);
+        for (const bool verbose : {false, true}) {
+            strings args = {"-e", "x"};
+            if (verbose) {
+                args.insert(args.begin(), "--verbose");
+            }
+            strings argv = {"Veskrun"};
+            argv.insert(argv.end(), args.begin(), args.end());
+            const run_result r = run_target(veskrun, argv, {"VESKHOME=" + home}, with_caller(caller));
+            if (caller.open_files_limit >= 0 && r.status == 127 &&
+                r.err.find("error while loading shared libraries") != std::string::npos) {
+                break; // the loader needed the descriptor
+            }
+            std::string trace = verbose ? trace_of({"-e", "x"}) : "";
+            if (verbose) {
+                trace.replace(trace.find("@L"), 2, home + "/bin/VESK");
+            }
+            ASSERT_TRUE(r.exited) << "killed by signal " << r.signal;
+            EXPECT_EQ(r.status, 255);
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err, trace + exec_error(c.error));
         }
-        ASSERT_TRUE(r.exited);
-        EXPECT_EQ(r.status, 255);
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, trace + exec_error(c.error));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(cases, exec_failure, ::testing::ValuesIn(broken_homes), case_name());
+std::vector<exec_failure_run> every_exec_failure_run()
+{
+    std::vector<exec_failure_run> runs;
+    for (const broken_home& home : broken_homes) {
+        for (const caller_state& caller : exec_failure_callers) {
+            runs.push_back({home, caller});
+        }
+    }
+    return runs;
+}
+
+std::string exec_failure_run_name(const ::testing::TestParamInfo<exec_failure_run>& run)
+{
+    return std::string(run.param.home.name) + "_" + run.param.caller.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, exec_failure, ::testing::ValuesIn(every_exec_failure_run()),
+                         exec_failure_run_name);
 
 // A command line that the kernel just admits for Veskrun, but not once the launcher's fixed
 // entries are added. The limit is found by probing, not assumed: with a small stack limit the

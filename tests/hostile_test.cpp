@@ -13,22 +13,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "callers.h"
 #include "e2e.h"
 #include "streams.h"
 
 namespace {
 
-// A caller's signal state: what it blocks, what it ignores, and what is already pending for it.
-struct caller_signals {
-    const char* name = "";
-    std::vector<int> blocked = {};
-    std::vector<int> ignored = {};
-    std::vector<int> pending = {};
-    std::vector<int> thread_pending = {}; // pending for its thread, as its own failed write leaves one
-};
-
+// The callers every unwritable output is tried under (tests/support/callers.h).
 // clang-format off
-const caller_signals caller_states[] = {
+const caller_state caller_states[] = {
     {.name = "defaults"},
     {.name = "pipe_ignored", .ignored = {SIGPIPE}},
     {.name = "pipe_blocked", .blocked = {SIGPIPE}},
@@ -155,7 +148,7 @@ const output_case output_cases[] = {
 struct output_run {
     output_case run;
     unwritable how;
-    caller_signals caller;
+    caller_state caller;
 };
 
 std::ostream& operator<<(std::ostream& os, const output_run& c)
@@ -171,7 +164,7 @@ std::vector<output_run> every_output_run()
             if (!run.writes && !injected_error(how).empty()) {
                 continue;
             }
-            for (const caller_signals& caller : caller_states) {
+            for (const caller_state& caller : caller_states) {
                 runs.push_back({run, how, caller});
             }
         }
@@ -179,24 +172,14 @@ std::vector<output_run> every_output_run()
     return runs;
 }
 
-run_options with_signals(const caller_signals& caller)
-{
-    run_options options;
-    options.blocked = caller.blocked;
-    options.ignored = caller.ignored;
-    options.pending = caller.pending;
-    options.thread_pending = caller.thread_pending;
-    return options;
-}
-
 // The signal state a launcher starts with when the caller starts it directly; through
 // `wrapper` (strace) when Veskrun is run so.
-std::string signals_of_a_direct_start(const caller_signals& caller, const std::string& report,
+std::string signals_of_a_direct_start(const caller_state& caller, const std::string& report,
                                       const strings& wrapper = {})
 {
     strings argv = wrapper;
     argv.push_back(paths().signal_launcher);
-    const run_result r = run_program(argv[0], argv, {"SIGNAL_REPORT=" + report}, with_signals(caller));
+    const run_result r = run_program(argv[0], argv, {"SIGNAL_REPORT=" + report}, with_caller(caller));
     EXPECT_EQ(r.status, 0);
     const std::string signals = read_file(report);
     std::remove(report.c_str());
@@ -208,7 +191,7 @@ class unwritable_output : public ::testing::TestWithParam<output_run> {};
 TEST_P(unwritable_output, ends_as_if_written_and_leaves_the_signals_as_the_caller_had_them)
 {
     const output_case& c = GetParam().run;
-    const caller_signals& caller = GetParam().caller;
+    const caller_state& caller = GetParam().caller;
     const unwritable how = GetParam().how;
     const std::string error = injected_error(how);
     strings wrapper;
@@ -233,7 +216,7 @@ TEST_P(unwritable_output, ends_as_if_written_and_leaves_the_signals_as_the_calle
 
     strings argv = {"Veskrun"};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
-    run_options options = with_signals(caller);
+    run_options options = with_caller(caller);
     const reset_socket out_socket;
     const reset_socket err_socket;
     std::optional<file_at_largest_offset> out_file;
@@ -351,14 +334,14 @@ TEST(outside_signal, during_a_blocked_write_is_not_swallowed)
         SCOPED_TRACE(caller_blocks_it ? "SIGPIPE blocked by the caller" : "SIGPIPE at its default");
         const runtime_home home(paths().signal_launcher);
         const std::string report = home.path() + "/signals";
-        caller_signals caller{.name = "", .blocked = {}, .ignored = {}, .pending = {SIGPIPE}};
+        caller_state caller{.name = "", .blocked = {}, .ignored = {}, .pending = {SIGPIPE}};
         if (caller_blocks_it) {
             caller.blocked = {SIGPIPE};
         }
         const std::string direct = caller_blocks_it ? signals_of_a_direct_start(caller, report) : "";
         caller.pending.clear();
 
-        run_options options = with_signals(caller);
+        run_options options = with_caller(caller);
         options.while_unread = [](pid_t pid) {
             wait_in_write_to_stderr(pid);
             kill(pid, SIGPIPE);
@@ -379,6 +362,73 @@ TEST(outside_signal, during_a_blocked_write_is_not_swallowed)
         }
     }
 }
+
+// A write that waits on a full blocking socket with a send timeout, its writer stopped there and
+// continued (as a shell's job control does): the kernel ends the write with EINTR, though
+// Veskrun has no handler. It is made again, and everything arrives.
+struct interrupted_case {
+    const char* name = "";
+    strings args = {};
+    bool launcher_missing = false;
+    int status = 0;
+};
+
+// clang-format off
+const interrupted_case interrupted_cases[] = {
+    {.name = "trace_longer_than_the_socket", .args = {"--verbose", "s", std::string(100000, 'x')}},
+    {.name = "message", .args = {"--vanilla"}, .status = 1},
+    {.name = "exec_error", .args = {"s"}, .launcher_missing = true, .status = 255},
+};
+// clang-format on
+
+std::ostream& operator<<(std::ostream& os, const interrupted_case& c)
+{
+    return os << c.name;
+}
+
+class interrupted_write : public ::testing::TestWithParam<interrupted_case> {};
+
+TEST_P(interrupted_write, is_made_again)
+{
+    const interrupted_case& c = GetParam();
+    if (!paths().emulator.empty()) {
+        GTEST_SKIP() << "the emulator's own calls stand between the stop and the write";
+    }
+    if (access("/proc/self/syscall", R_OK) != 0) {
+        GTEST_SKIP() << "needs /proc/<pid>/syscall, to see Veskrun wait in its write";
+    }
+    const runtime_home home;
+    if (c.launcher_missing) {
+        std::remove(home.launcher().c_str());
+    }
+    const run_result plain = run_veskrun(home, c.args, base_env(home));
+    ASSERT_TRUE(plain.exited);
+    ASSERT_EQ(plain.status, c.status);
+    ASSERT_FALSE(plain.err.empty());
+
+    full_socket_with_timeout socket;
+    std::string received;
+    run_options options;
+    options.stderr_fd = socket.writer();
+    options.while_unread = [&](pid_t pid) {
+        wait_in_write_to_stderr(pid);
+        int status = 0;
+        kill(pid, SIGSTOP);
+        EXPECT_EQ(waitpid(pid, &status, WUNTRACED), pid);
+        EXPECT_TRUE(WIFSTOPPED(status));
+        kill(pid, SIGCONT);
+        received = socket.close_writer_and_read();
+    };
+    strings argv = {"Veskrun"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const run_result r = run_target(paths().veskrun, argv, base_env(home), options);
+    ASSERT_TRUE(r.exited) << "killed by signal " << r.signal;
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(received.size(), socket.prefill().size() + plain.err.size());
+    EXPECT_TRUE(received == socket.prefill() + plain.err) << "not what a blocking pipe gets";
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, interrupted_write, ::testing::ValuesIn(interrupted_cases), case_name());
 
 // A setuid or setgid Veskrun runs in secure-execution mode: it must not let the user who starts
 // it choose, through VESKHOME, the program that gets its privileges. Run as root, each copy is
@@ -591,6 +641,29 @@ TEST_P(privileged, hands_the_launcher_no_variable_of_the_callers)
         }
         EXPECT_EQ(r.launched->env, expected);
     }
+}
+
+// Whether a run is privileged is the kernel's word (AT_SECURE), not something the environment
+// shows: an ordinary run whose environment holds no entry with a value, only names, hands every
+// one of them on. (The stand-in, reporting on standard output without STANDIN_REPORT, lists the
+// VESK names; OTHER is there so that no entry has a value.)
+TEST(ordinary_run, hands_on_entries_without_a_value)
+{
+    if (!paths().emulator.empty()) {
+        GTEST_SKIP() << "qemu-user makes the emulated program's environment itself";
+    }
+    const std::string launcher = paths().archtest_home + "/bin/VESK";
+    const run_result r =
+        run_target(paths().homed_veskrun, {"Veskrun", "s"}, {"VESKHOME", "VESK_ARCH", "OTHER"});
+    ASSERT_TRUE(r.exited) << "killed by signal " << r.signal;
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string arguments =
+        "  argv[0] = '" + launcher +
+        "'\n  argv[1] = '--no-echo'\n  argv[2] = '--no-restore'\n  argv[3] = '--file=s'\n";
+    EXPECT_EQ(r.out, "The VESK launcher stand-in was started with 4 arguments:\n" + arguments +
+                         "and these VESK variables in its environment:\n"
+                         "  VESKHOME (no '=', so no value)\n"
+                         "  VESK_ARCH (no '=', so no value)\n");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // qemu-user's models of older and newer x86-64 chips; both linkages of the level are run, since
 // the loader refuses for one and the program itself for the other.
 #include <algorithm>
+#include <unistd.h>
 
 #include "e2e.h"
 
@@ -88,15 +89,13 @@ TEST_P(processor_level, is_refused_below_and_runs_at_or_above)
         GTEST_SKIP() << "no build of the other linkage";
     }
     const runtime_home home;
-    const auto run_on_the_model = [&](bool stderr_unread) {
-        run_options options;
+    const auto run_on_the_model = [&](run_options options) {
         options.report_path = home.report();
-        options.dead_stderr = stderr_unread;
         return run_program(paths().qemu_x86_64,
                            {paths().qemu_x86_64, "-cpu", model.cpu, "-0", "Veskrun", veskrun, "s"},
                            base_env(home), options);
     };
-    const run_result r = run_on_the_model(false);
+    const run_result r = run_on_the_model({});
     ASSERT_TRUE(r.exited) << "killed by signal " << r.signal;
     const std::string err = without_emulator_warnings(r.err);
     if (rank_of(paths().level) <= rank_of(model.highest_level)) {
@@ -110,13 +109,25 @@ TEST_P(processor_level, is_refused_below_and_runs_at_or_above)
         EXPECT_FALSE(r.launched.has_value()) << "the launcher was started";
         // A build that refuses by itself (a static one; a dynamic one where the loader does not
         // enforce the level) keeps its own status even when standard error is a pipe nobody
-        // reads. (glibc's loader's refusal is out of reach.) Only on models qemu warns nothing
-        // about: qemu's own warning would die on that pipe.
+        // reads, and waits, as for the rest of its output, where standard error is a full
+        // non-blocking pipe read later. (glibc's loader's refusal is out of reach.) Only on
+        // models qemu warns nothing about: qemu's own warning would meet the same stream.
         const bool is_static = GetParam().other_linkage != static_build;
         if ((is_static || dynamic_build_checks_the_level) && err == r.err) {
-            const run_result dead = run_on_the_model(true);
+            run_options dead_pipe;
+            dead_pipe.dead_stderr = true;
+            const run_result dead = run_on_the_model(dead_pipe);
             ASSERT_TRUE(dead.exited) << "with standard error unread, killed by signal " << dead.signal;
             EXPECT_EQ(dead.status, 127) << "with standard error unread";
+
+            run_options full_pipe;
+            full_pipe.nonblocking = true;
+            full_pipe.prefill = std::string(65536, 'p'); // Linux's default pipe capacity
+            full_pipe.while_unread = [](pid_t) { usleep(50000); };
+            const run_result full = run_on_the_model(full_pipe);
+            ASSERT_TRUE(full.exited) << "with standard error full, killed by signal " << full.signal;
+            EXPECT_EQ(full.status, 127) << "with standard error full";
+            EXPECT_EQ(full.err, full_pipe.prefill + r.err) << "with standard error full";
         }
     }
 }

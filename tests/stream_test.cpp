@@ -102,6 +102,8 @@ const nonblocking_case nonblocking_cases[] = {
     {.name = "trace_longer_than_the_pipe", .args = {"--verbose", "s", std::string(100 * 1024, 'x')}},
     {.name = "help_to_a_full_pipe", .args = {"--help"}, .full = true},
     {.name = "message_to_a_full_pipe", .args = {"--vanilla"}, .full = true, .status = 1},
+    // The line in one write: a C library that writes it in pieces would repeat them.
+    {.name = "exec_error_to_a_full_pipe", .args = {"s"}, .launcher_missing = true, .full = true, .status = 255},
     {.name = "trace_and_exec_error_to_a_full_pipe",
      .args = {"--verbose", "s"},
      .launcher_missing = true,

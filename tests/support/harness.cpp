@@ -11,13 +11,16 @@
 #include <filesystem>
 #include <map>
 #include <poll.h>
+#include <sched.h>
 #include <stdexcept>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "c_vector.h"
+#include "seccomp_deny.h"
 
 namespace {
 
@@ -73,6 +76,14 @@ struct child_stream {
     }
 };
 
+// A mount namespace of this process's own in which /proc is an empty file system: nothing of
+// the kernel's process files can be read. System calls alone, so a forked child may call it.
+bool mask_proc()
+{
+    return unshare(CLONE_NEWNS) == 0 && mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           mount("none", "/proc", "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "size=4k,mode=555") == 0;
+}
+
 // In the child, between fork and exec: only async-signal-safe calls.
 void set_up_child(const run_options& options, const child_stream& out, const child_stream& err)
 {
@@ -124,6 +135,20 @@ void set_up_child(const run_options& options, const child_stream& out, const chi
             limit.rlim_cur = limit.rlim_max;
         }
         setrlimit(RLIMIT_STACK, &limit);
+    }
+    // Last, as they take away what the calls above need: /proc, descriptors, system calls.
+    if (options.proc_masked && !mask_proc()) {
+        _exit(126);
+    }
+    if (options.open_files_limit >= 0) {
+        rlimit limit{};
+        getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = static_cast<rlim_t>(options.open_files_limit);
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    if (!options.refused_calls.empty() &&
+        !deny_system_calls(options.refused_calls.data(), options.refused_calls.size())) {
+        _exit(126);
     }
 }
 
@@ -195,6 +220,26 @@ run_result run_program(const std::string& path, const strings& argv, const strin
         result.launched = read_report(options.report_path);
     }
     return result;
+}
+
+std::string proc_masking_unavailable()
+{
+    static const std::string reason = [] {
+        if (geteuid() != 0) {
+            return std::string(
+                "needs root, to mount an empty file system over /proc in a namespace of its own");
+        }
+        const pid_t pid = fork();
+        if (pid == 0) {
+            _exit(mask_proc() && access("/proc/self/status", F_OK) != 0 ? 0 : 1);
+        }
+        int status = 0;
+        if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            return std::string("no mount namespace with /proc masked can be had here");
+        }
+        return std::string();
+    }();
+    return reason;
 }
 
 // A bare program name looked up on this process's PATH, as the shell and CTest do.

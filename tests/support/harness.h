@@ -43,10 +43,18 @@ struct run_options {
     int stdout_fd = -1;       // standard output is this descriptor (a socket, a file at an offset)
     int stderr_fd = -1;       // the same for standard error
     bool nonblocking = false; // the child's side of its stream pipes is O_NONBLOCK, as callers leave it
+    // What a container, a chroot or a server at its limits leaves a program (caller_state):
+    bool proc_masked = false;             // an empty file system over /proc, in a mount namespace of its own
+    long open_files_limit = -1;           // soft RLIMIT_NOFILE when not negative (3: no descriptor free)
+    std::vector<long> refused_calls = {}; // system calls (SYS_...) a seccomp filter fails with EPERM
     std::string prefill = {}; // in each stream pipe before the child starts (so in out and err too)
     // Called once the child runs, before its output is read, so a full pipe holds it in a write.
     std::function<void(pid_t)> while_unread = {};
 };
+
+// Whether this process can give a child a /proc of its own to mask (root, and mount namespaces
+// allowed); the reason when not.
+std::string proc_masking_unavailable();
 
 // Starts `path` with exactly `argv` (entry 0 included) and `env`, never the caller's own, with
 // standard input from /dev/null, and SIGPIPE at its default unless `options` say otherwise.

@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <stdexcept>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace {
@@ -77,6 +78,59 @@ file_at_largest_offset::file_at_largest_offset(const std::string& path)
 file_at_largest_offset::~file_at_largest_offset()
 {
     close(fd_);
+}
+
+full_socket_with_timeout::full_socket_with_timeout()
+{
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+        die("socketpair");
+    }
+    writer_ = ends[0];
+    reader_ = ends[1];
+    const int small = 4096;
+    const timeval minute = {60, 0}; // far longer than any case waits
+    if (setsockopt(writer_, SOL_SOCKET, SO_SNDBUF, &small, sizeof small) != 0 ||
+        setsockopt(writer_, SOL_SOCKET, SO_SNDTIMEO, &minute, sizeof minute) != 0) {
+        die("socket options");
+    }
+    const std::string block(1024, 'p');
+    for (;;) {
+        const ssize_t n = send(writer_, block.data(), block.size(), MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            break;
+        }
+        if (n <= 0) {
+            die("fill the socket");
+        }
+        prefill_.append(block, 0, static_cast<std::size_t>(n));
+    }
+}
+
+full_socket_with_timeout::~full_socket_with_timeout()
+{
+    if (writer_ >= 0) {
+        close(writer_);
+    }
+    close(reader_);
+}
+
+std::string full_socket_with_timeout::close_writer_and_read()
+{
+    close(writer_);
+    writer_ = -1;
+    std::string text;
+    char buffer[65536];
+    for (ssize_t n; (n = read(reader_, buffer, sizeof buffer)) != 0;) {
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            die("read the socket");
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    return text;
 }
 
 strings under_strace(const std::string& error, int when)

@@ -35,6 +35,27 @@ class file_at_largest_offset {
     int fd_ = -1;
 };
 
+// A Unix stream socket pair whose writing end has a small send buffer, a send timeout
+// (SO_SNDTIMEO) and is full: a write to it waits, and a writer stopped and continued there
+// gets EINTR from the kernel, though it has no handler. The reading end is this object's.
+class full_socket_with_timeout {
+  public:
+    full_socket_with_timeout();
+    ~full_socket_with_timeout();
+    full_socket_with_timeout(const full_socket_with_timeout&) = delete;
+    full_socket_with_timeout& operator=(const full_socket_with_timeout&) = delete;
+    int writer() const { return writer_; }
+    // What was put in before anyone wrote.
+    const std::string& prefill() const { return prefill_; }
+    // Closes this process's writing end, once the writer is started, and reads to the end.
+    std::string close_writer_and_read();
+
+  private:
+    int writer_ = -1;
+    int reader_ = -1;
+    std::string prefill_;
+};
+
 // The words that run a program under strace with its `when`th write failing with `error`
 // (an errno name: EIO, EAGAIN), strace's own output discarded; with no error, under strace
 // alone. Empty where strace cannot trace here (not installed, tracing not allowed, or a

@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: MIT
+#include "callers.h"
+
+#include "e2e.h"
+
+run_options with_caller(const caller_state& caller)
+{
+    run_options options;
+    options.blocked = caller.blocked;
+    options.ignored = caller.ignored;
+    options.pending = caller.pending;
+    options.thread_pending = caller.thread_pending;
+    options.proc_masked = caller.proc_masked;
+    options.open_files_limit = caller.open_files_limit;
+    options.refused_calls = caller.refused_calls;
+    return options;
+}
+
+std::string caller_state_unavailable(const caller_state& caller)
+{
+    const bool takes_away =
+        caller.proc_masked || caller.open_files_limit >= 0 || !caller.refused_calls.empty();
+    if (takes_away && !paths().emulator.empty()) {
+        return "the emulator's own start would be what the state takes away from";
+    }
+    if (takes_away && sanitized) {
+        return "the sanitizers' run-time needs /proc, descriptors and signal calls of its own";
+    }
+    if (caller.proc_masked) {
+        return proc_masking_unavailable();
+    }
+    return "";
+}

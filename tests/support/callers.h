@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: MIT
+// The state a caller leaves the program it starts, as the hostile tables vary it: the signals
+// it blocks, ignores or has pending, and what a container, a chroot or a server at its limits
+// takes away (a readable /proc, a free descriptor, system calls a filter refuses).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+struct caller_state {
+    const char* name = "";
+    std::vector<int> blocked = {};
+    std::vector<int> ignored = {};
+    std::vector<int> pending = {};
+    std::vector<int> thread_pending = {}; // pending for its thread, as its own failed write leaves one
+    bool proc_masked = false;             // /proc an empty file system
+    long open_files_limit = -1;           // RLIMIT_NOFILE; 3: every descriptor in use
+    std::vector<long> refused_calls = {}; // failed with EPERM by a seccomp filter
+};
+
+// The options that start a program in the caller's state.
+run_options with_caller(const caller_state& caller);
+
+// Why the state cannot be had for a program run here (the emulator, the sanitizers, no root),
+// or empty.
+std::string caller_state_unavailable(const caller_state& caller);
