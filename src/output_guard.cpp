@@ -3,12 +3,25 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstddef>
-#include <fcntl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include "text.h"
+// Where a call is refused, what the guard does instead, and what that gives up:
+// - rt_sigprocmask: each signal is ignored (SIG_IGN) for the writes instead, unless one is
+//   pending, which SIG_IGN would discard (and which only a caller that blocks it can have).
+//   A signal sent from outside during such a write is lost.
+// - rt_sigpending: each signal the caller blocks is taken as pending; probing costs three calls
+//   more.
+// - rt_sigtimedwait (both calls, on a 32-bit architecture): where the caller had none pending,
+//   SIG_IGN set and reset discards the write's signal, and with it one sent from outside
+//   during the write; where the caller had one, nothing is taken back, and a signal the caller
+//   had pending for the process alone is the thread's as well.
+// - rt_tgsigqueueinfo: the thread's own pending set cannot be told from the process's; one
+//   is taken, the thread's first, so a signal sent to the process during a write that raised
+//   none is taken instead, and where the caller had one pending, nothing is taken back.
+// - ppoll: poll, or pselect6 (output.h).
+// Nothing survives a filter that refuses both rt_sigprocmask and rt_sigaction, when the caller
+// neither blocks nor ignores SIGPIPE: the write's signal kills the run, as it would any program.
 
 namespace {
 
@@ -21,91 +34,116 @@ constexpr int signal_of(int error)
     return error == EPIPE ? SIGPIPE : error == EFBIG ? SIGXFSZ : 0;
 }
 
-// The signals pending for this thread alone, not its process, among the first 64: the SigPnd
-// line of /proc/self/status (Veskrun has one thread, so the process's first thread is this
-// one). False when it cannot be read. Static storage: the stack may be small.
-char status_text[4096];
-bool thread_pending(unsigned long long& pending)
+// Veskrun's one thread, whose id is its process's. Asked once.
+long this_thread()
 {
-    const long fd = syscall(SYS_openat, AT_FDCWD, "/proc/self/status", O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
+    static long id = 0;
+    if (id == 0) {
+        id = syscall(SYS_getpid);
     }
-    std::size_t used = 0;
-    for (long n; used < sizeof status_text - 1 &&
-                 (n = syscall(SYS_read, fd, status_text + used, sizeof status_text - 1 - used)) > 0;) {
-        used += static_cast<std::size_t>(n);
-    }
-    syscall(SYS_close, fd);
-    status_text[used] = '\0';
-    constexpr char name[] = "\nSigPnd:\t";
-    for (const char* p = status_text; *p != '\0'; ++p) {
-        if (!begins_with(p, name)) {
-            continue;
-        }
-        // Hexadecimal, the highest signal first: the last 16 digits are the first 64 signals.
-        pending = 0;
-        for (p += sizeof name - 1; (*p >= '0' && *p <= '9') || (*p >= 'a' && *p <= 'f'); ++p) {
-            pending = pending << 4 | static_cast<unsigned>(*p <= '9' ? *p - '0' : *p - 'a' + 10);
-        }
-        return true;
-    }
-    return false;
+    return id;
 }
 
-constexpr bool has(unsigned long long first_64, int signal)
+// A signal Veskrun queues to its own thread, marked as no other sender's: kill, tgkill and the
+// kernel give no value, sigqueue another code. A code of 0 or more is one the kernel queues
+// whatever RLIMIT_SIGPENDING says (only a process's signal to itself may carry one).
+constexpr int probe_mark = 0x56534b52;
+siginfo_t probe(int signal)
 {
-    return (first_64 >> (signal - 1) & 1) != 0;
+    siginfo_t info{};
+    info.si_signo = signal;
+    info.si_code = SI_USER;
+    info.si_value.sival_int = probe_mark;
+    return info;
+}
+
+// Whether this thread's own pending set holds `signal`, told without keeping it: a probe queued
+// to the thread merges into one it holds (an ordinary signal is pending once), so the probe
+// comes out first only where it holds none; one that was the thread's is queued again. True
+// where it cannot be told. `signal` is blocked.
+bool thread_holds(int signal)
+{
+    siginfo_t info{};
+    if (take_pending_signal(kernel_sigset{}, &info) < 0 ||
+        !queue_to_thread(this_thread(), signal, probe(signal))) {
+        return true; // nothing could be taken out again, or nothing queued
+    }
+    if (take_pending_signal(kernel_sigset::of(signal), &info) <= 0 ||
+        (info.si_code == SI_USER && info.si_value.sival_int == probe_mark)) {
+        return false;
+    }
+    queue_to_thread(this_thread(), signal, info);
+    return true;
+}
+
+// Takes back a failed write's `signal`, which the thread did not hold before: whatever the
+// thread's own set holds. A probe queued to it first makes sure that what comes out is the
+// thread's: the write's, merged with it, or the probe itself. The probe is queued only where
+// `signal` is blocked or ignored.
+void take_back(int signal, bool probe_allowed, bool callers_pending)
+{
+    siginfo_t info{};
+    if (probe_allowed) {
+        queue_to_thread(this_thread(), signal, probe(signal));
+    }
+    if (take_pending_signal(kernel_sigset::of(signal), &info) >= 0 || callers_pending) {
+        return;
+    }
+    // Nothing can be taken out: SIG_IGN discards every pending one, none of them the caller's.
+    kernel_sigaction ignore{};
+    ignore.handler = SIG_IGN;
+    kernel_sigaction old{};
+    if (change_signal_action(signal, &ignore, &old)) {
+        change_signal_action(signal, &old, nullptr);
+    }
 }
 
 } // namespace
 
-output_guard::output_guard()
+output_guard::output_guard() : errno_(errno)
 {
-    change_signal_mask(SIG_BLOCK, &held, &old_mask_);
-    // Only a signal the caller blocks can be pending already; where one is, whether it is
-    // this thread's decides whether a failed write adds one.
-    if (old_mask_.has(SIGPIPE) || old_mask_.has(SIGXFSZ)) {
-        before_ = pending_signals();
-        if (before_.has(SIGPIPE) || before_.has(SIGXFSZ)) {
-            knows_thread_before_ = thread_pending(thread_before_);
+    masked_ = change_signal_mask(SIG_BLOCK, &held, &old_mask_);
+    // Only a signal the caller blocks can be pending already; where it cannot be told, one is.
+    kernel_sigset pending{};
+    const bool told =
+        (masked_ && !old_mask_.has(SIGPIPE) && !old_mask_.has(SIGXFSZ)) || pending_signals(pending);
+    for (int i = 0; i < 2; ++i) {
+        guarded& s = signals_[i];
+        const int signal = guarded_signals[i];
+        const bool may_be_pending = told ? pending.has(signal) : !masked_ || old_mask_.has(signal);
+        if (!masked_ && !(told && may_be_pending)) {
+            kernel_sigaction ignore{};
+            ignore.handler = SIG_IGN;
+            s.ignored = change_signal_action(signal, &ignore, &s.old_action);
         }
+        s.held = masked_ || s.ignored || (told && may_be_pending);
+        s.callers_pending = may_be_pending && !s.ignored;
+        s.thread_holds = s.callers_pending && (!s.held || thread_holds(signal));
     }
+    errno = errno_;
 }
 
 output_guard::~output_guard()
 {
-    if (may_raise_ != 0) {
-        take_back_what_was_raised();
+    for (int i = 0; i < 2; ++i) {
+        const guarded& s = signals_[i];
+        if (s.raised && !s.thread_holds) {
+            take_back(guarded_signals[i], s.held, s.callers_pending);
+        }
+        if (s.ignored) {
+            change_signal_action(guarded_signals[i], &s.old_action, nullptr);
+        }
     }
-    change_signal_mask(SIG_SETMASK, &old_mask_, nullptr);
+    if (masked_) {
+        change_signal_mask(SIG_SETMASK, &old_mask_, nullptr);
+    }
+    errno = errno_;
 }
 
 void output_guard::note(int error)
 {
     const int signal = signal_of(error);
-    if (signal != 0) {
-        may_raise_ |= 1ULL << (signal - 1);
-    }
-}
-
-// A failed write's signal is pending for this thread now; it was raised by the write, not
-// merged into one pending before, unless the thread had one already. One is taken back,
-// the thread's own first, never one that is the process's.
-void output_guard::take_back_what_was_raised() const
-{
-    const kernel_sigset after = pending_signals();
-    for (const int signal : guarded_signals) {
-        if (!has(may_raise_, signal) || !after.has(signal)) {
-            continue;
-        }
-        if (before_.has(signal)) {
-            unsigned long long thread_after = 0;
-            if (!knows_thread_before_ || has(thread_before_, signal) || !thread_pending(thread_after) ||
-                !has(thread_after, signal)) {
-                continue; // the thread's was there before, or it cannot be told: keep it
-            }
-        }
-        take_pending_signal(signal);
+    for (int i = 0; i < 2; ++i) {
+        signals_[i].raised = signals_[i].raised || guarded_signals[i] == signal;
     }
 }

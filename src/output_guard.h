@@ -1,19 +1,22 @@
 // SPDX-License-Identifier: MIT
-// Output must never decide how a run ends: the guard that a write to the caller's streams is
-// made under, so that a write that fails leaves the signal state as the caller had it.
+// The guard every write to the caller's streams is made under: output never decides how a run
+// ends, and a failed write leaves the signal state as the caller had it.
 #pragma once
 
 #include "kernel_signals.h"
 
-// Output must never decide how a run ends. A write to a pipe or socket whose reader has gone
-// fails with EPIPE and raises SIGPIPE; a write to a file past the caller's size limit
-// (RLIMIT_FSIZE) fails with EFBIG and raises SIGXFSZ. Either signal would kill Veskrun before
-// the exec. So while Veskrun writes, both are blocked, and once a write has failed, the guard
-// takes back exactly what the writes raised before the caller's mask is restored: a signal the
-// kernel raised at this thread, which was not pending for it before. The launcher then starts
-// with the caller's mask, dispositions and pending signals, including any sent meanwhile from
-// outside. Only runs that write pay for the guard, and only a caller that blocks one of the two
-// signals, or a write that failed, pays more than its two calls; a quiet launch makes none.
+// A write to a pipe or socket whose reader has gone fails with EPIPE and raises SIGPIPE at the
+// writing thread; a write to a file past the caller's size limit (RLIMIT_FSIZE) fails with EFBIG
+// and raises SIGXFSZ. Either would kill Veskrun before the exec. So while Veskrun writes, both
+// are blocked, and a failed write's signal is taken back before the caller's mask is restored:
+// what the thread's own pending set gained, never the process's. The launcher then starts with
+// the caller's mask, dispositions and pending signals, a signal sent to the process meanwhile
+// included. One sent to Veskrun's thread (tgkill) while a write that then fails waits merges
+// with the write's own and is taken back with it: the two cannot be told apart.
+//
+// Only runs that write pay for the guard, and a writable stream no more than its two calls; a
+// quiet launch makes none. Where a kernel or a filter refuses a call, the guard does without it
+// (output_guard.cpp says what each fallback gives up).
 class output_guard {
   public:
     output_guard();
@@ -25,11 +28,18 @@ class output_guard {
     void note(int error);
 
   private:
-    void take_back_what_was_raised() const;
+    // What the guard knows of each of the two signals.
+    struct guarded {
+        bool held = false;            // blocked or ignored for the writes: a probe cannot end the run
+        bool callers_pending = false; // the caller may have it pending, which must not be discarded
+        bool thread_holds = false;    // the thread's own set holds one already, or it cannot be told
+        bool ignored = false;         // ignored for the writes, as the mask could not be set
+        bool raised = false;          // a write failed in the way that raises it
+        kernel_sigaction old_action{};
+    };
 
+    int errno_;
+    bool masked_ = false; // the mask was set, and the caller's is in old_mask_
     kernel_sigset old_mask_{};
-    kernel_sigset before_{};               // pending before, where the caller blocks one of the two
-    unsigned long long thread_before_ = 0; // the thread's own part of it, the first 64 signals
-    bool knows_thread_before_ = false;
-    unsigned long long may_raise_ = 0; // the signals of the writes' failures
+    guarded signals_[2];
 };
