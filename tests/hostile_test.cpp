@@ -370,10 +370,7 @@ TEST(unwritable_output_cases, run_every_option_of_veskruns_own)
     }
 }
 
-// A SIGPIPE sent from outside while Veskrun waits in a write to a full pipe is the caller's
-// business, not Veskrun's own: once the pipe is drained, it takes effect as it would for a
-// direct start. Held blocked by the caller, the launcher starts with it pending; at its default,
-// it ends Veskrun.
+// Waits until Veskrun waits in a write to standard error.
 void wait_in_write_to_stderr(pid_t pid)
 {
     const std::string in_write = std::to_string(SYS_write) + " 0x2 ";
@@ -391,7 +388,31 @@ void wait_in_write_to_stderr(pid_t pid)
     ADD_FAILURE() << "Veskrun did not wait in a write to standard error";
 }
 
-TEST(outside_signal, during_a_blocked_write_is_not_swallowed)
+// A SIGPIPE sent from outside to the process while Veskrun waits in a write is the caller's
+// business, not Veskrun's own, whether the write then goes through (a full pipe, drained) or
+// fails with EPIPE raising nothing (a SOCK_SEQPACKET socket, shut down): it takes effect as it
+// would for a direct start. Held blocked by the caller, the launcher starts with it pending; at
+// its default, it ends Veskrun.
+struct waiting_write {
+    const char* name = "";
+    bool fails = false; // the write ends with EPIPE, which raises nothing
+};
+
+std::ostream& operator<<(std::ostream& os, const waiting_write& c)
+{
+    return os << c.name;
+}
+
+// clang-format off
+const waiting_write waiting_writes[] = {
+    {.name = "to_a_full_pipe_then_drained"},
+    {.name = "to_a_full_seqpacket_socket_then_shut_down", .fails = true},
+};
+// clang-format on
+
+class outside_signal : public ::testing::TestWithParam<waiting_write> {};
+
+TEST_P(outside_signal, during_a_waiting_write_is_the_callers)
 {
     if (!paths().emulator.empty()) {
         GTEST_SKIP() << "the emulator's own calls stand between the signal and the write";
@@ -411,9 +432,17 @@ TEST(outside_signal, during_a_blocked_write_is_not_swallowed)
         caller.pending.clear();
 
         run_options options = with_caller(caller);
-        options.while_unread = [](pid_t pid) {
+        const full_seqpacket_socket socket;
+        if (GetParam().fails) {
+            options.stderr_fd = socket.writer();
+        }
+        options.while_unread = [&](pid_t pid) {
             wait_in_write_to_stderr(pid);
             kill(pid, SIGPIPE);
+            if (GetParam().fails) {
+                usleep(10000); // the signal is pending before the write ends
+                socket.shut_down();
+            }
         };
         // A trace longer than a pipe holds, so that the write waits for the reader.
         const run_result r =
@@ -431,6 +460,8 @@ TEST(outside_signal, during_a_blocked_write_is_not_swallowed)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(cases, outside_signal, ::testing::ValuesIn(waiting_writes), case_name());
 
 // A write that waits on a full blocking socket with a send timeout, its writer stopped there and
 // continued (as a shell's job control does): the kernel ends the write with EINTR, though
