@@ -44,17 +44,24 @@ long this_thread()
     return id;
 }
 
-// A signal Veskrun queues to its own thread, marked as no other sender's: kill, tgkill and the
-// kernel give no value, sigqueue another code. A code of 0 or more is one the kernel queues
-// whatever RLIMIT_SIGPENDING says (only a process's signal to itself may carry one).
-constexpr int probe_mark = 0x56534b52;
+// A signal Veskrun queues to its own thread, marked as no other sender's: the code of kill(),
+// which the kernel queues whatever RLIMIT_SIGPENDING says (only a process's signal to itself
+// may carry a code of 0 or more), but a sender no process is. (Only the sender and its user:
+// a 32-bit program on a 64-bit kernel gets nothing else of kill()'s layout back.)
+constexpr uid_t probe_mark = 0x56534b52;
 siginfo_t probe(int signal)
 {
     siginfo_t info{};
     info.si_signo = signal;
     info.si_code = SI_USER;
-    info.si_value.sival_int = probe_mark;
+    info.si_pid = -1;
+    info.si_uid = probe_mark;
     return info;
+}
+
+bool is_probe(const siginfo_t& info)
+{
+    return info.si_code == SI_USER && info.si_pid == -1 && info.si_uid == probe_mark;
 }
 
 // Whether this thread's own pending set holds `signal`, told without keeping it: a probe queued
@@ -68,8 +75,7 @@ bool thread_holds(int signal)
         !queue_to_thread(this_thread(), signal, probe(signal))) {
         return true; // nothing could be taken out again, or nothing queued
     }
-    if (take_pending_signal(kernel_sigset::of(signal), &info) <= 0 ||
-        (info.si_code == SI_USER && info.si_value.sival_int == probe_mark)) {
+    if (take_pending_signal(kernel_sigset::of(signal), &info) <= 0 || is_probe(info)) {
         return false;
     }
     queue_to_thread(this_thread(), signal, info);
