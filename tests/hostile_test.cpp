@@ -73,6 +73,8 @@ const caller_state caller_states[] = {
      .refused_calls = {SYS_rt_sigpending}},
     {.name = "take_refused", .refused_calls = take_calls},
     {.name = "pipe_blocked_take_refused", .blocked = {SIGPIPE}, .refused_calls = take_calls},
+    {.name = "queue_refused", .refused_calls = {SYS_rt_tgsigqueueinfo}},
+    {.name = "pipe_blocked_queue_refused", .blocked = {SIGPIPE}, .refused_calls = {SYS_rt_tgsigqueueinfo}},
 #ifdef SYS_rt_sigtimedwait_time64
     // A 32-bit build on a kernel built without the old 32-bit time calls.
     {.name = "no_32_bit_time_calls",
