@@ -10,8 +10,8 @@
 // - rt_sigprocmask: each signal is ignored (SIG_IGN) for the writes instead, unless one is
 //   pending, which SIG_IGN would discard (and which only a caller that blocks it can have).
 //   A signal sent from outside during such a write is lost.
-// - rt_sigpending: each signal the caller blocks is taken as pending; probing costs three calls
-//   more.
+// - rt_sigpending: each signal the caller blocks is taken as pending, and the thread probed for
+//   it before the write: four calls more, and nothing given up.
 // - rt_sigtimedwait (both calls, on a 32-bit architecture): where the caller had none pending,
 //   SIG_IGN set and reset discards the write's signal, and with it one sent from outside
 //   during the write; where the caller had one, nothing is taken back, and a signal the caller

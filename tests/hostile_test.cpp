@@ -59,6 +59,15 @@ const caller_state caller_states[] = {
      .blocked = {SIGXFSZ},
      .pending = {SIGXFSZ},
      .open_files_limit = 3},
+    // No room to queue a signal with its details, as when the user's RLIMIT_SIGPENDING is used up.
+    {.name = "pipe_blocked_and_pending_no_queue_room",
+     .blocked = {SIGPIPE},
+     .pending = {SIGPIPE},
+     .queued_signals_limit = 0},
+    {.name = "pipe_blocked_and_thread_pending_no_queue_room",
+     .blocked = {SIGPIPE},
+     .thread_pending = {SIGPIPE},
+     .queued_signals_limit = 0},
     // A filter that refuses the guard's calls, one at a time.
     {.name = "mask_refused", .refused_calls = {SYS_rt_sigprocmask}},
     {.name = "pipe_ignored_mask_refused", .ignored = {SIGPIPE}, .refused_calls = {SYS_rt_sigprocmask}},

@@ -16,6 +16,7 @@ run_options with_caller(const caller_state& caller)
     options.open_files_limit = caller.open_files_limit;
     options.refused_calls = caller.refused_calls;
     options.refused_error = caller.refused_error;
+    options.queued_signals_limit = caller.queued_signals_limit;
     options.supplementary_groups = caller.supplementary_groups;
     return options;
 }

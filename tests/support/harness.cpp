@@ -137,6 +137,12 @@ void set_up_child(const run_options& options, const child_stream& out, const chi
         }
         setrlimit(RLIMIT_STACK, &limit);
     }
+    if (options.queued_signals_limit >= 0) {
+        rlimit limit{};
+        getrlimit(RLIMIT_SIGPENDING, &limit);
+        limit.rlim_cur = static_cast<rlim_t>(options.queued_signals_limit);
+        setrlimit(RLIMIT_SIGPENDING, &limit);
+    }
     if (options.supplementary_groups > 0) {
         static gid_t groups[65536];
         const auto count = static_cast<std::size_t>(options.supplementary_groups);
