@@ -156,9 +156,10 @@ long callgrind_total(const subject& s, const strings& env, bool failure_report_o
     close(fd);
     strings argv = {"/usr/bin/valgrind", "--tool=callgrind", "--callgrind-out-file=" + std::string(out)};
     if (failure_report_only) {
-        // Only what perror (Veskrun, the yardstick) or error (env) costs.
-        argv.insert(argv.end(),
-                    {"--collect-atstart=yes", "--toggle-collect=perror", "--toggle-collect=error"});
+        // Only what the failure report costs: perror (the yardstick), error (env),
+        // report_exec_failure (Veskrun).
+        argv.insert(argv.end(), {"--collect-atstart=yes", "--toggle-collect=perror", "--toggle-collect=error",
+                                 "--toggle-collect=report_exec_failure*"});
     }
     argv.push_back(s.path);
     argv.insert(argv.end(), s.argv.begin() + 1, s.argv.end());

@@ -8,12 +8,12 @@
 #include <unistd.h>
 
 #include "config.h"
-#include "environment_defaults.h"
 #include "launch_state.h"
 #include "launcher_contract.h"
 #include "messages.h"
 #include "processor_level.h"
 #include "report.h"
+#include "runtime_variables.h"
 #include "split.h"
 #include "text.h"
 #include "translate.h"

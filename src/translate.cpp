@@ -4,9 +4,9 @@
 #include <cstdlib>
 
 #include "config.h"
-#include "environment.h"
 #include "launcher_contract.h"
 #include "messages.h"
+#include "only_entry.h"
 #include "report.h"
 #include "text.h"
 

@@ -98,6 +98,7 @@ TEST_P(exec_failure, is_reported_with_status_255_after_the_trace)
     const std::string home = c.error == ENOTDIR ? dir.path() + "/file" : dir.path();
 
     // Both linkages: a dynamic build's loader cannot start it without a free descriptor.
+    int started = 0;
     for (const std::string& veskrun : {paths().veskrun, paths().other_linkage}) {
         if (veskrun.empty()) {
             continue;
@@ -115,6 +116,7 @@ TEST_P(exec_failure, is_reported_with_status_255_after_the_trace)
                 r.err.find("error while loading shared libraries") != std::string::npos) {
                 break; // the loader needed the descriptor
             }
+            started += verbose ? 0 : 1;
             std::string trace = verbose ? trace_of({"-e", "x"}) : "";
             if (verbose) {
                 trace.replace(trace.find("@L"), 2, home + "/bin/VESK");
@@ -124,6 +126,10 @@ TEST_P(exec_failure, is_reported_with_status_255_after_the_trace)
             EXPECT_EQ(r.out, "");
             EXPECT_EQ(r.err, trace + exec_error(c.error));
         }
+    }
+    if (started == 0) {
+        GTEST_SKIP() << "the dynamic loader needs a free descriptor to open the C library, and there is "
+                        "no static build here";
     }
 }
 

@@ -95,7 +95,8 @@ struct nonblocking_case {
     const char* name = "";
     strings args = {};
     bool launcher_missing = false;
-    bool full = false; // the pipes are full when Veskrun starts
+    bool full = false;    // the pipes are full when Veskrun starts
+    std::size_t room = 0; // but for this many bytes
     int status = 0;
     caller_state caller = {}; // what the caller takes away (a filter refusing the wait)
 };
@@ -119,8 +120,14 @@ const nonblocking_case nonblocking_cases[] = {
     {.name = "trace_longer_than_the_pipe", .args = {"--verbose", "s", std::string(100 * 1024, 'x')}},
     {.name = "help_to_a_full_pipe", .args = {"--help"}, .full = true},
     {.name = "message_to_a_full_pipe", .args = {"--vanilla"}, .full = true, .status = 1},
-    // The line in one write: a C library that writes it in pieces would repeat them.
-    {.name = "exec_error_to_a_full_pipe", .args = {"s"}, .launcher_missing = true, .full = true, .status = 255},
+    // The line in one write: written in pieces, the short ones (": ", "\n") would go into the
+    // room left and the rest wait, and the line would come after them.
+    {.name = "exec_error_to_a_pipe_full_but_for_3_bytes",
+     .args = {"s"},
+     .launcher_missing = true,
+     .full = true,
+     .room = 3,
+     .status = 255},
     {.name = "trace_and_exec_error_to_a_full_pipe",
      .args = {"--verbose", "s"},
      .launcher_missing = true,
@@ -167,7 +174,7 @@ TEST_P(nonblocking_stream, gets_the_whole_text)
     }
     run_options options = with_caller(c.caller);
     options.nonblocking = true;
-    options.prefill = c.full ? std::string(pipe_capacity, 'p') : "";
+    options.prefill = c.full ? std::string(pipe_capacity - c.room, 'p') : "";
     options.while_unread = [](pid_t) { usleep(50000); };
     strings argv = {"Veskrun"};
     argv.insert(argv.end(), c.args.begin(), c.args.end());

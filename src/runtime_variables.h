@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The package list and architecture the runtime starts with, when the command line leaves
-// them open. The package list comes from the first of these that applies:
+// The variables the runtime starts with: the package list and architecture, when the command
+// line leaves them open, and in a privileged run its home. The package list comes from the
+// first of these that applies:
 //
 //   1. --default-packages=LIST on the command line (translate.h);
 //   2. VESK_SCRIPT_DEFAULT_PACKAGES, when "VESK_DEFAULT_PACKAGES=<value>" fits 1099 characters;

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "environment_defaults.h"
+#include "runtime_variables.h"
 
 #include <cstdlib>
 
 #include "config.h"
-#include "environment.h"
 #include "launcher_contract.h"
+#include "only_entry.h"
 #include "text.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "environment.h"
+#include "only_entry.h"
 
 #include <cstdlib>
 #include <unistd.h>

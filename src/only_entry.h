@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Putting a variable into the process environment, which the exec hands to the launcher.
+// Putting a variable into the process environment as the only entry of its name, and taking a
+// name's entries out: the environment the exec hands to the launcher.
 #pragma once
 
 #include <cstddef>
