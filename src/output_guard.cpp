@@ -110,9 +110,14 @@ output_guard::output_guard() : errno_(errno)
 {
     masked_ = change_signal_mask(SIG_BLOCK, &held, &old_mask_);
     // Only a signal the caller blocks can be pending already; where it cannot be told, one is.
+    if (masked_ && !old_mask_.has(SIGPIPE) && !old_mask_.has(SIGXFSZ)) {
+        for (guarded& s : signals_) {
+            s.held = true;
+        }
+        return;
+    }
     kernel_sigset pending{};
-    const bool told =
-        (masked_ && !old_mask_.has(SIGPIPE) && !old_mask_.has(SIGXFSZ)) || pending_signals(pending);
+    const bool told = pending_signals(pending);
     for (int i = 0; i < 2; ++i) {
         guarded& s = signals_[i];
         const int signal = guarded_signals[i];
