@@ -37,11 +37,13 @@ inline bool wait_until_writable(int fd)
     return syscall(SYS_poll, &wanted, 1UL, -1) >= 0;
 #else
     // A set of descriptors as select takes it: one bit each, in the kernel's longs.
-    unsigned long writable[1024 / (8 * sizeof(unsigned long))] = {};
-    if (fd >= 1024) {
+    constexpr unsigned bits = 8 * sizeof(unsigned long);
+    unsigned long writable[1024 / bits] = {};
+    const auto at = static_cast<unsigned>(fd);
+    if (at >= 1024) {
         return false;
     }
-    writable[fd / (8 * sizeof(unsigned long))] = 1UL << (fd % (8 * sizeof(unsigned long)));
+    writable[at / bits] = 1UL << (at % bits);
     return syscall(SYS_pselect6, fd + 1, nullptr, writable, nullptr, nullptr, nullptr) >= 0;
 #endif
 }
