@@ -3,6 +3,7 @@
 // stays short: the kernel's signal set and timeout as each architecture lays them out.
 #pragma once
 
+#include <cerrno>
 #include <csignal>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -48,38 +49,71 @@ struct kernel_sigset {
 };
 static_assert(sizeof(kernel_sigset) * 8 >= 64, "the kernel has at least 64 signals");
 
-// rt_sigprocmask(how, set, old): the mask of this thread.
-inline void change_signal_mask(int how, const kernel_sigset* set, kernel_sigset* old)
+// rt_sigprocmask(how, set, old): the mask of this thread. False where a filter refuses it.
+inline bool change_signal_mask(int how, const kernel_sigset* set, kernel_sigset* old)
 {
-    syscall(SYS_rt_sigprocmask, how, set, old, sizeof(kernel_sigset));
+    return syscall(SYS_rt_sigprocmask, how, set, old, sizeof(kernel_sigset)) == 0;
 }
 
 // rt_sigpending: what is pending for this thread or its process, among the blocked signals.
-inline kernel_sigset pending_signals()
+// False where a filter refuses it.
+inline bool pending_signals(kernel_sigset& set)
 {
-    kernel_sigset set{};
-    syscall(SYS_rt_sigpending, &set, sizeof(kernel_sigset));
-    return set;
+    return syscall(SYS_rt_sigpending, &set, sizeof(kernel_sigset)) == 0;
 }
 
-// Takes one pending, blocked `signal` without waiting: the thread's own first, then the
-// process's. The timeout is zero, in the layout of the call used: the old call takes the
-// kernel's longs (32 bits on a 32-bit architecture, whatever time_t the program is built
-// with); where only the 64-bit-time call exists, two 64-bit fields.
-inline void take_pending_signal(int signal)
+// Takes one pending signal of `set` without waiting, the thread's own first, then the
+// process's: its number, 0 when none is pending, -1 when the call is refused. A 32-bit
+// architecture has two calls: the 64-bit-time one, which a kernel built without the old 32-bit
+// time calls has alone, and the old one, which a kernel before 5.1 or a filter that knows no
+// newer call leaves alone. The zero timeout is in the layout of each: two 64-bit fields, or
+// the kernel's longs.
+inline int take_pending_signal(const kernel_sigset& set, siginfo_t* info)
 {
-    const kernel_sigset one = kernel_sigset::of(signal);
-#ifdef SYS_rt_sigtimedwait
-    const struct {
-        kernel_long seconds;
-        kernel_long nanoseconds;
-    } no_wait = {0, 0};
-    syscall(SYS_rt_sigtimedwait, &one, nullptr, &no_wait, sizeof(kernel_sigset));
-#else
+    long taken = -1;
+    bool refused = true;
+#ifdef SYS_rt_sigtimedwait_time64
     const struct {
         long long seconds;
         long long nanoseconds;
-    } no_wait = {0, 0};
-    syscall(SYS_rt_sigtimedwait_time64, &one, nullptr, &no_wait, sizeof(kernel_sigset));
+    } no_wait_64 = {0, 0};
+    taken = syscall(SYS_rt_sigtimedwait_time64, &set, info, &no_wait_64, sizeof(kernel_sigset));
+    refused = taken < 0 && errno != EAGAIN;
 #endif
+#ifdef SYS_rt_sigtimedwait
+    if (refused) {
+        const struct {
+            kernel_long seconds;
+            kernel_long nanoseconds;
+        } no_wait = {0, 0};
+        taken = syscall(SYS_rt_sigtimedwait, &set, info, &no_wait, sizeof(kernel_sigset));
+        refused = taken < 0 && errno != EAGAIN;
+    }
+#endif
+    return refused ? -1 : taken < 0 ? 0 : static_cast<int>(taken);
+}
+
+// rt_tgsigqueueinfo: queues `signal` with `info` to the thread `thread` of the process
+// `thread` leads, pending for that thread alone.
+inline bool queue_to_thread(long thread, int signal, const siginfo_t& info)
+{
+    return syscall(SYS_rt_tgsigqueueinfo, thread, thread, signal, &info) == 0;
+}
+
+// The kernel's struct sigaction as rt_sigaction takes it: the handler, then the flags, the
+// restorer where the architecture has one and the mask; on mips the flags come first. Only
+// ever written with the handler alone, or given back as the kernel wrote it, so what follows
+// the handler is room of the largest layout.
+struct kernel_sigaction {
+#ifdef __mips__
+    unsigned int flags;
+#endif
+    void (*handler)(int);
+    unsigned long rest[2 + sizeof(kernel_sigset) / sizeof(unsigned long)];
+};
+
+// rt_sigaction: sets the disposition of `signal` to `action`, the old one to `old` unless null.
+inline bool change_signal_action(int signal, const kernel_sigaction* action, kernel_sigaction* old)
+{
+    return syscall(SYS_rt_sigaction, signal, action, old, sizeof(kernel_sigset)) == 0;
 }

@@ -13,7 +13,9 @@
 
 // Waits until fd takes a write, for a descriptor the caller left non-blocking (O_NONBLOCK), as
 // a blocking write would have waited. Through the kernel's own call, which needs no import of
-// its own. False when even the wait fails.
+// its own: ppoll (on a 32-bit architecture its 64-bit-time call first, which a kernel without
+// the old time calls has alone), or poll where a filter refuses ppoll; pselect6 where the
+// architecture has no poll. False when even the wait fails.
 inline bool wait_until_writable(int fd)
 {
     struct pollfd_layout { // struct pollfd, without <poll.h>'s inline wrappers
@@ -21,10 +23,28 @@ inline bool wait_until_writable(int fd)
         short events;
         short revents;
     } wanted = {fd, 0x004 /* POLLOUT */, 0};
+#ifdef SYS_ppoll_time64
+    if (syscall(SYS_ppoll_time64, &wanted, 1UL, nullptr, nullptr, sizeof(kernel_sigset)) >= 0) {
+        return true;
+    }
+#endif
 #ifdef SYS_ppoll
-    return syscall(SYS_ppoll, &wanted, 1UL, nullptr, nullptr, sizeof(kernel_sigset)) >= 0;
+    if (syscall(SYS_ppoll, &wanted, 1UL, nullptr, nullptr, sizeof(kernel_sigset)) >= 0) {
+        return true;
+    }
+#endif
+#ifdef SYS_poll
+    return syscall(SYS_poll, &wanted, 1UL, -1) >= 0;
 #else
-    return syscall(SYS_ppoll_time64, &wanted, 1UL, nullptr, nullptr, sizeof(kernel_sigset)) >= 0;
+    // A set of descriptors as select takes it: one bit each, in the kernel's longs.
+    constexpr unsigned bits = 8 * sizeof(unsigned long);
+    unsigned long writable[1024 / bits] = {};
+    const auto at = static_cast<unsigned>(fd);
+    if (at >= 1024) {
+        return false;
+    }
+    writable[at / bits] = 1UL << (at % bits);
+    return syscall(SYS_pselect6, fd + 1, nullptr, writable, nullptr, nullptr, nullptr) >= 0;
 #endif
 }
 

@@ -19,6 +19,15 @@
 
 namespace {
 
+// The calls that take a pending signal without waiting: on a 32-bit architecture the old one
+// and the one with 64-bit time.
+const std::vector<long> take_calls = {
+    SYS_rt_sigtimedwait,
+#ifdef SYS_rt_sigtimedwait_time64
+    SYS_rt_sigtimedwait_time64,
+#endif
+};
+
 // The callers every unwritable output is tried under (tests/support/callers.h).
 // clang-format off
 const caller_state caller_states[] = {
@@ -37,6 +46,55 @@ const caller_state caller_states[] = {
      .blocked = {SIGPIPE, SIGXFSZ},
      .pending = {SIGPIPE},
      .thread_pending = {SIGPIPE}},
+    // What a container, a chroot or a server at its limits takes away. A signal pending for the
+    // process stays the process's alone however the thread's own set is told from it: with
+    // /proc/self/status longer than a page before its SigPnd line, /proc unreadable, no
+    // descriptor free.
+    {.name = "pipe_blocked_and_pending_1000_groups",
+     .blocked = {SIGPIPE},
+     .pending = {SIGPIPE},
+     .supplementary_groups = 1000},
+    {.name = "pipe_blocked_and_pending_proc_masked", .blocked = {SIGPIPE}, .pending = {SIGPIPE}, .proc_masked = true},
+    {.name = "file_size_blocked_and_pending_no_descriptor_free",
+     .blocked = {SIGXFSZ},
+     .pending = {SIGXFSZ},
+     .open_files_limit = 3},
+    // No room to queue a signal with its details, as when the user's RLIMIT_SIGPENDING is used up.
+    {.name = "pipe_blocked_and_pending_no_queue_room",
+     .blocked = {SIGPIPE},
+     .pending = {SIGPIPE},
+     .queued_signals_limit = 0},
+    {.name = "pipe_blocked_and_thread_pending_no_queue_room",
+     .blocked = {SIGPIPE},
+     .thread_pending = {SIGPIPE},
+     .queued_signals_limit = 0},
+    // A filter that refuses the guard's calls, one at a time.
+    {.name = "mask_refused", .refused_calls = {SYS_rt_sigprocmask}},
+    {.name = "pipe_ignored_mask_refused", .ignored = {SIGPIPE}, .refused_calls = {SYS_rt_sigprocmask}},
+    {.name = "pipe_blocked_and_pending_mask_refused",
+     .blocked = {SIGPIPE},
+     .pending = {SIGPIPE},
+     .refused_calls = {SYS_rt_sigprocmask}},
+    {.name = "pipe_blocked_pending_refused", .blocked = {SIGPIPE}, .refused_calls = {SYS_rt_sigpending}},
+    {.name = "pipe_blocked_and_pending_pending_refused",
+     .blocked = {SIGPIPE},
+     .pending = {SIGPIPE},
+     .refused_calls = {SYS_rt_sigpending}},
+    {.name = "take_refused", .refused_calls = take_calls},
+    {.name = "pipe_blocked_take_refused", .blocked = {SIGPIPE}, .refused_calls = take_calls},
+    {.name = "queue_refused", .refused_calls = {SYS_rt_tgsigqueueinfo}},
+    {.name = "pipe_blocked_queue_refused", .blocked = {SIGPIPE}, .refused_calls = {SYS_rt_tgsigqueueinfo}},
+#ifdef SYS_rt_sigtimedwait_time64
+    // A 32-bit build on a kernel built without the old 32-bit time calls.
+    {.name = "no_32_bit_time_calls",
+     .refused_calls = {SYS_rt_sigtimedwait, SYS_ppoll},
+     .refused_error = ENOSYS},
+    {.name = "pipe_blocked_and_pending_no_32_bit_time_calls",
+     .blocked = {SIGPIPE},
+     .pending = {SIGPIPE},
+     .refused_calls = {SYS_rt_sigtimedwait, SYS_ppoll},
+     .refused_error = ENOSYS},
+#endif
 };
 // clang-format on
 
@@ -186,6 +244,19 @@ std::string signals_of_a_direct_start(const caller_state& caller, const std::str
     return signals;
 }
 
+// Whether the Veskrun under test starts with no descriptor free: a dynamic build's loader
+// needs one to open the C library.
+bool starts_without_a_free_descriptor()
+{
+    static const bool starts = [] {
+        run_options options;
+        options.open_files_limit = 3;
+        const run_result r = run_target(paths().veskrun, {"Veskrun", "--version"}, {}, options);
+        return r.exited && r.status == 0;
+    }();
+    return starts;
+}
+
 class unwritable_output : public ::testing::TestWithParam<output_run> {};
 
 TEST_P(unwritable_output, ends_as_if_written_and_leaves_the_signals_as_the_caller_had_them)
@@ -194,12 +265,21 @@ TEST_P(unwritable_output, ends_as_if_written_and_leaves_the_signals_as_the_calle
     const caller_state& caller = GetParam().caller;
     const unwritable how = GetParam().how;
     const std::string error = injected_error(how);
+    if (const std::string why = caller_state_unavailable(caller); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    if (caller.open_files_limit >= 0 && !starts_without_a_free_descriptor()) {
+        GTEST_SKIP() << "a dynamic build's loader cannot start it without a free descriptor";
+    }
     strings wrapper;
     if (!error.empty()) {
         // strace starts its own child, to which no signal pending for the caller passes; the
         // direct start is made through strace too, without a failing write.
         if (!paths().emulator.empty()) {
             GTEST_SKIP() << "strace would trace the emulator";
+        }
+        if (caller.open_files_limit >= 0) {
+            GTEST_SKIP() << "strace needs descriptors of its own";
         }
         wrapper = under_strace(error);
         if (wrapper.empty()) {
@@ -301,10 +381,7 @@ TEST(unwritable_output_cases, run_every_option_of_veskruns_own)
     }
 }
 
-// A SIGPIPE sent from outside while Veskrun waits in a write to a full pipe is the caller's
-// business, not Veskrun's own: once the pipe is drained, it takes effect as it would for a
-// direct start. Held blocked by the caller, the launcher starts with it pending; at its default,
-// it ends Veskrun.
+// Waits until Veskrun waits in a write to standard error.
 void wait_in_write_to_stderr(pid_t pid)
 {
     const std::string in_write = std::to_string(SYS_write) + " 0x2 ";
@@ -322,7 +399,31 @@ void wait_in_write_to_stderr(pid_t pid)
     ADD_FAILURE() << "Veskrun did not wait in a write to standard error";
 }
 
-TEST(outside_signal, during_a_blocked_write_is_not_swallowed)
+// A SIGPIPE sent from outside to the process while Veskrun waits in a write is the caller's
+// business, not Veskrun's own, whether the write then goes through (a full pipe, drained) or
+// fails with EPIPE raising nothing (a SOCK_SEQPACKET socket, shut down): it takes effect as it
+// would for a direct start. Held blocked by the caller, the launcher starts with it pending; at
+// its default, it ends Veskrun.
+struct waiting_write {
+    const char* name = "";
+    bool fails = false; // the write ends with EPIPE, which raises nothing
+};
+
+std::ostream& operator<<(std::ostream& os, const waiting_write& c)
+{
+    return os << c.name;
+}
+
+// clang-format off
+const waiting_write waiting_writes[] = {
+    {.name = "to_a_full_pipe_then_drained"},
+    {.name = "to_a_full_seqpacket_socket_then_shut_down", .fails = true},
+};
+// clang-format on
+
+class outside_signal : public ::testing::TestWithParam<waiting_write> {};
+
+TEST_P(outside_signal, during_a_waiting_write_is_the_callers)
 {
     if (!paths().emulator.empty()) {
         GTEST_SKIP() << "the emulator's own calls stand between the signal and the write";
@@ -342,9 +443,17 @@ TEST(outside_signal, during_a_blocked_write_is_not_swallowed)
         caller.pending.clear();
 
         run_options options = with_caller(caller);
-        options.while_unread = [](pid_t pid) {
+        const full_seqpacket_socket socket;
+        if (GetParam().fails) {
+            options.stderr_fd = socket.writer();
+        }
+        options.while_unread = [&](pid_t pid) {
             wait_in_write_to_stderr(pid);
             kill(pid, SIGPIPE);
+            if (GetParam().fails) {
+                usleep(10000); // the signal is pending before the write ends
+                socket.shut_down();
+            }
         };
         // A trace longer than a pipe holds, so that the write waits for the reader.
         const run_result r =
@@ -362,6 +471,8 @@ TEST(outside_signal, during_a_blocked_write_is_not_swallowed)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(cases, outside_signal, ::testing::ValuesIn(waiting_writes), case_name());
 
 // A write that waits on a full blocking socket with a send timeout, its writer stopped there and
 // continued (as a shell's job control does): the kernel ends the write with EINTR, though

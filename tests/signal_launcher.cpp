@@ -1,22 +1,30 @@
 // SPDX-License-Identifier: MIT
 // A launcher for the tests that reports the signal state it was started with: the SigPnd,
 // ShdPnd, SigBlk and SigIgn lines of /proc/self/status, copied to the file SIGNAL_REPORT names.
-// A file-size limit it was started with is lifted first (to the hard limit), so that the
-// report is written whatever limit the caller's output was tried under.
+// A file-size limit and a descriptor limit it was started with are lifted first (to the hard
+// limits), and an empty file system a caller mounted over /proc is taken away again (a caller
+// that masks /proc runs as root in a mount namespace of its own), so that the report is written
+// whatever the caller's output was tried under.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <sys/mount.h>
 #include <sys/resource.h>
 
 int main()
 {
-    rlimit limit{};
-    getrlimit(RLIMIT_FSIZE, &limit);
-    limit.rlim_cur = limit.rlim_max;
-    setrlimit(RLIMIT_FSIZE, &limit);
+    for (const int resource : {RLIMIT_FSIZE, RLIMIT_NOFILE}) {
+        rlimit limit{};
+        getrlimit(resource, &limit);
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(resource, &limit);
+    }
     const char* report = std::getenv("SIGNAL_REPORT");
     FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr && umount2("/proc", MNT_DETACH) == 0) {
+        status = std::fopen("/proc/self/status", "r");
+    }
     FILE* out = report != nullptr ? std::fopen(report, "w") : nullptr;
     if (status == nullptr || out == nullptr) {
         return 99;

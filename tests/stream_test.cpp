@@ -2,8 +2,10 @@
 // What reaches a stream that is hard to write: the whole text, or a prefix of it that stops
 // where writing failed, never a text with a hole; on a non-blocking descriptor the whole text,
 // as on a blocking one; and nothing of it lost to a small stack.
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include "callers.h"
 #include "e2e.h"
 #include "streams.h"
 
@@ -96,6 +98,21 @@ struct nonblocking_case {
     bool full = false;    // the pipes are full when Veskrun starts
     std::size_t room = 0; // but for this many bytes
     int status = 0;
+    caller_state caller = {}; // what the caller takes away (a filter refusing the wait)
+};
+
+std::ostream& operator<<(std::ostream& os, const nonblocking_case& c)
+{
+    return os << c.name;
+}
+
+// The calls that wait for a descriptor: on a 32-bit architecture the old one and the one with
+// 64-bit time.
+const std::vector<long> ppoll_calls = {
+    SYS_ppoll,
+#ifdef SYS_ppoll_time64
+    SYS_ppoll_time64,
+#endif
 };
 
 // clang-format off
@@ -116,6 +133,24 @@ const nonblocking_case nonblocking_cases[] = {
      .launcher_missing = true,
      .full = true,
      .status = 255},
+    // A filter that refuses ppoll: the wait is made all the same.
+    {.name = "trace_longer_than_the_pipe_ppoll_refused",
+     .args = {"--verbose", "s", std::string(100 * 1024, 'x')},
+     .caller = {.name = "ppoll_refused", .refused_calls = ppoll_calls}},
+    {.name = "trace_and_exec_error_to_a_full_pipe_ppoll_refused",
+     .args = {"--verbose", "s"},
+     .launcher_missing = true,
+     .full = true,
+     .status = 255,
+     .caller = {.name = "ppoll_refused", .refused_calls = ppoll_calls}},
+#ifdef SYS_ppoll_time64
+    // A 32-bit build on a kernel built without the old 32-bit time calls.
+    {.name = "trace_longer_than_the_pipe_no_32_bit_time_calls",
+     .args = {"--verbose", "s", std::string(100 * 1024, 'x')},
+     .caller = {.name = "no_32_bit_time_calls",
+                .refused_calls = {SYS_ppoll, SYS_rt_sigtimedwait},
+                .refused_error = ENOSYS}},
+#endif
 };
 // clang-format on
 
@@ -134,7 +169,10 @@ TEST_P(nonblocking_stream, gets_the_whole_text)
     ASSERT_TRUE(plain.exited);
     ASSERT_EQ(plain.status, c.status);
 
-    run_options options;
+    if (const std::string why = caller_state_unavailable(c.caller); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    run_options options = with_caller(c.caller);
     options.nonblocking = true;
     options.prefill = c.full ? std::string(pipe_capacity - c.room, 'p') : "";
     options.while_unread = [](pid_t) { usleep(50000); };

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "callers.h"
 
+#include <unistd.h>
+
 #include "e2e.h"
 
 run_options with_caller(const caller_state& caller)
@@ -13,6 +15,9 @@ run_options with_caller(const caller_state& caller)
     options.proc_masked = caller.proc_masked;
     options.open_files_limit = caller.open_files_limit;
     options.refused_calls = caller.refused_calls;
+    options.refused_error = caller.refused_error;
+    options.queued_signals_limit = caller.queued_signals_limit;
+    options.supplementary_groups = caller.supplementary_groups;
     return options;
 }
 
@@ -25,6 +30,9 @@ std::string caller_state_unavailable(const caller_state& caller)
     }
     if (takes_away && sanitized) {
         return "the sanitizers' run-time needs /proc, descriptors and signal calls of its own";
+    }
+    if (caller.supplementary_groups > 0 && geteuid() != 0) {
+        return "needs root, to give the caller supplementary groups";
     }
     if (caller.proc_masked) {
         return proc_masking_unavailable();

@@ -4,6 +4,7 @@
 // takes away (a readable /proc, a free descriptor, system calls a filter refuses).
 #pragma once
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,10 @@ struct caller_state {
     std::vector<int> thread_pending = {}; // pending for its thread, as its own failed write leaves one
     bool proc_masked = false;             // /proc an empty file system
     long open_files_limit = -1;           // RLIMIT_NOFILE; 3: every descriptor in use
-    std::vector<long> refused_calls = {}; // failed with EPERM by a seccomp filter
+    std::vector<long> refused_calls = {}; // failed with refused_error by a seccomp filter
+    int refused_error = EPERM;      // EPERM, as container runtimes refuse; ENOSYS, as a kernel without them
+    long queued_signals_limit = -1; // RLIMIT_SIGPENDING; 0: no signal a sender may refuse is queued
+    int supplementary_groups = 0;   // as many groups: /proc/self/status longer than a page before SigPnd
 };
 
 // The options that start a program in the caller's state.

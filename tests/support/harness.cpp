@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <grp.h>
 #include <map>
 #include <poll.h>
 #include <sched.h>
@@ -136,6 +137,22 @@ void set_up_child(const run_options& options, const child_stream& out, const chi
         }
         setrlimit(RLIMIT_STACK, &limit);
     }
+    if (options.queued_signals_limit >= 0) {
+        rlimit limit{};
+        getrlimit(RLIMIT_SIGPENDING, &limit);
+        limit.rlim_cur = static_cast<rlim_t>(options.queued_signals_limit);
+        setrlimit(RLIMIT_SIGPENDING, &limit);
+    }
+    if (options.supplementary_groups > 0) {
+        static gid_t groups[65536];
+        const auto count = static_cast<std::size_t>(options.supplementary_groups);
+        for (std::size_t i = 0; i < count && i < sizeof groups / sizeof groups[0]; ++i) {
+            groups[i] = static_cast<gid_t>(10000 + i);
+        }
+        if (setgroups(count, groups) != 0) {
+            _exit(126);
+        }
+    }
     // Last, as they take away what the calls above need: /proc, descriptors, system calls.
     if (options.proc_masked && !mask_proc()) {
         _exit(126);
@@ -147,7 +164,8 @@ void set_up_child(const run_options& options, const child_stream& out, const chi
         setrlimit(RLIMIT_NOFILE, &limit);
     }
     if (!options.refused_calls.empty() &&
-        !deny_system_calls(options.refused_calls.data(), options.refused_calls.size())) {
+        !deny_system_calls(options.refused_calls.data(), options.refused_calls.size(),
+                           options.refused_error)) {
         _exit(126);
     }
 }

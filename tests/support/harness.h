@@ -3,6 +3,7 @@
 // stand-in launcher reported.
 #pragma once
 
+#include <cerrno>
 #include <functional>
 #include <optional>
 #include <string>
@@ -46,8 +47,11 @@ struct run_options {
     // What a container, a chroot or a server at its limits leaves a program (caller_state):
     bool proc_masked = false;             // an empty file system over /proc, in a mount namespace of its own
     long open_files_limit = -1;           // soft RLIMIT_NOFILE when not negative (3: no descriptor free)
-    std::vector<long> refused_calls = {}; // system calls (SYS_...) a seccomp filter fails with EPERM
-    std::string prefill = {}; // in each stream pipe before the child starts (so in out and err too)
+    std::vector<long> refused_calls = {}; // system calls (SYS_...) a seccomp filter fails with refused_error
+    int refused_error = EPERM;      // EPERM as a container's filter, ENOSYS as a kernel without the call
+    long queued_signals_limit = -1; // soft RLIMIT_SIGPENDING when not negative (0: none may be queued)
+    int supplementary_groups = 0;   // that many supplementary groups (as root), which lengthen /proc's files
+    std::string prefill = {};       // in each stream pipe before the child starts (so in out and err too)
     // Called once the child runs, before its output is read, so a full pipe holds it in a write.
     std::function<void(pid_t)> while_unread = {};
 };

@@ -133,6 +133,33 @@ std::string full_socket_with_timeout::close_writer_and_read()
     return text;
 }
 
+full_seqpacket_socket::full_seqpacket_socket()
+{
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) {
+        die("socketpair");
+    }
+    writer_ = ends[0];
+    reader_ = ends[1];
+    const std::string message(4096, 'q');
+    while (send(writer_, message.data(), message.size(), MSG_DONTWAIT) > 0) {
+    }
+    if (errno != EAGAIN && errno != EWOULDBLOCK) {
+        die("fill the socket");
+    }
+}
+
+full_seqpacket_socket::~full_seqpacket_socket()
+{
+    close(writer_);
+    close(reader_);
+}
+
+void full_seqpacket_socket::shut_down() const
+{
+    shutdown(reader_, SHUT_RDWR);
+}
+
 strings under_strace(const std::string& error, int when)
 {
 #ifdef VESKRUN_TEST_SANITIZED

@@ -56,6 +56,23 @@ class full_socket_with_timeout {
     std::string prefill_;
 };
 
+// A Unix SOCK_SEQPACKET pair whose reader's queue is full: a write to the writing end waits.
+// Shut down by this object, the waiting write fails with EPIPE and, unlike a stream's, raises
+// no SIGPIPE. The reading end is this object's.
+class full_seqpacket_socket {
+  public:
+    full_seqpacket_socket();
+    ~full_seqpacket_socket();
+    full_seqpacket_socket(const full_seqpacket_socket&) = delete;
+    full_seqpacket_socket& operator=(const full_seqpacket_socket&) = delete;
+    int writer() const { return writer_; }
+    void shut_down() const;
+
+  private:
+    int writer_ = -1;
+    int reader_ = -1;
+};
+
 // The words that run a program under strace with its `when`th write failing with `error`
 // (an errno name: EIO, EAGAIN), strace's own output discarded; with no error, under strace
 // alone. Empty where strace cannot trace here (not installed, tracing not allowed, or a
