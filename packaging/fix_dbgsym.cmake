@@ -7,7 +7,10 @@
 # - /usr/share/doc/<package>-dbgsym is a link to the main package's documentation, copyright
 #   and changelog included, as Debian's own debug packages have it (they depend on it);
 # - the levels' packages all ship the stand-in's debug file under the same build id, so each
-#   conflicts with and replaces the others, as their main packages do.
+#   conflicts with and replaces the others, as their main packages do;
+# - each breaks the other levels' programs by their own names: its dependency on its program's
+#   package (veskrun (= <version>)) is met by another level's versioned Provides as well, and
+#   would let it stay beside a program whose debug symbols it does not hold.
 include(${CPACK_VESKRUN_PACKAGING_SETTINGS})
 foreach(package_file IN LISTS CPACK_PACKAGE_FILES)
     if(NOT package_file MATCHES "\\.ddeb$")
@@ -30,15 +33,19 @@ foreach(package_file IN LISTS CPACK_PACKAGE_FILES)
     file(CREATE_LINK ${main} ${root}/usr/share/doc/${main}-dbgsym SYMBOLIC)
 
     set(others "")
+    set(other_programs "")
     foreach(package IN LISTS VESKRUN_PACKAGES)
         if(NOT package STREQUAL main)
             list(APPEND others ${package}-dbgsym)
+            list(APPEND other_programs ${package})
         endif()
     endforeach()
     file(READ ${root}/DEBIAN/control control)
     if(others)
         string(JOIN ", " others ${others})
-        string(REGEX REPLACE "\n(Depends: [^\n]*)\n" "\nConflicts: ${others}\n\\1\n" control "${control}")
+        string(JOIN ", " other_programs ${other_programs})
+        string(REGEX REPLACE "\n(Depends: [^\n]*)\n" "\nBreaks: ${other_programs}\nConflicts: ${others}\n\\1\n"
+               control "${control}")
         string(REGEX REPLACE "\n(Priority: [^\n]*)\n" "\n\\1\nReplaces: ${others}\n" control "${control}")
     endif()
     file(WRITE ${root}/DEBIAN/control "${control}")

@@ -12,6 +12,12 @@
 #   and the packager's settings VESKRUN_CONTACT and VESKRUN_HOMEPAGE,
 #   the target's architecture as each format names it: VESKRUN_DEB_ARCH, VESKRUN_RPM_ARCH
 set -eu
+# Inside rpmbuild's %check the packages are what is being built: making them again there would
+# start rpmbuild within rpmbuild.
+if [ -n "${RPM_BUILD_ROOT:-}" ]; then
+    echo "package test: skipped in rpmbuild's %check, which it would start again"
+    exit 77
+fi
 build=$1
 version=$VESKRUN_VERSION
 contact=$VESKRUN_CONTACT
