@@ -8,9 +8,12 @@
 #   and changelog included, as Debian's own debug packages have it (they depend on it);
 # - the levels' packages all ship the stand-in's debug file under the same build id, so each
 #   conflicts with and replaces the others, as their main packages do;
-# - each breaks the other levels' programs by their own names: its dependency on its program's
-#   package (veskrun (= <version>)) is met by another level's versioned Provides as well, and
-#   would let it stay beside a program whose debug symbols it does not hold.
+# - the plain veskrun-dbgsym breaks the other levels' programs of its version by their own
+#   names: its dependency on its program's package (veskrun (= <version>)) is met by the
+#   versioned Provides of another level's package of that version as well, and would let it stay
+#   beside a program whose debug symbols it does not hold. (The others depend on their program by
+#   its own name, which nothing else provides; and a Breaks on veskrun would be met by that
+#   Provides of their own program.)
 include(${CPACK_VESKRUN_PACKAGING_SETTINGS})
 foreach(package_file IN LISTS CPACK_PACKAGE_FILES)
     if(NOT package_file MATCHES "\\.ddeb$")
@@ -37,15 +40,20 @@ foreach(package_file IN LISTS CPACK_PACKAGE_FILES)
     foreach(package IN LISTS VESKRUN_PACKAGES)
         if(NOT package STREQUAL main)
             list(APPEND others ${package}-dbgsym)
-            list(APPEND other_programs ${package})
+            if(main STREQUAL "veskrun")
+                list(APPEND other_programs "${package} (= ${CPACK_PACKAGE_VERSION})")
+            endif()
         endif()
     endforeach()
     file(READ ${root}/DEBIAN/control control)
     if(others)
         string(JOIN ", " others ${others})
-        string(JOIN ", " other_programs ${other_programs})
-        string(REGEX REPLACE "\n(Depends: [^\n]*)\n" "\nBreaks: ${other_programs}\nConflicts: ${others}\n\\1\n"
-               control "${control}")
+        set(breaks "")
+        if(other_programs)
+            string(JOIN ", " other_programs ${other_programs})
+            set(breaks "Breaks: ${other_programs}\n")
+        endif()
+        string(REGEX REPLACE "\n(Depends: [^\n]*)\n" "\n${breaks}Conflicts: ${others}\n\\1\n" control "${control}")
         string(REGEX REPLACE "\n(Priority: [^\n]*)\n" "\n\\1\nReplaces: ${others}\n" control "${control}")
     endif()
     file(WRITE ${root}/DEBIAN/control "${control}")

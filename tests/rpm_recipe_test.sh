@@ -37,15 +37,14 @@ dist() { # BUILD OUTPUT_DIR
         -P "$source/cmake/scripts/dist.cmake" >/dev/null || fail "dist in $1 failed"
 }
 dist "$build" "$scratch/this"
-settings=""
-for name in DEFAULT_HOME VERSION_MAJOR VERSION_MINOR RELEASE_YEAR RELEASE_MONTH RELEASE_DAY BUILD_ARCH \
-    LEGACY_DEFAULT_PACKAGES VESKRUN_CONTACT VESKRUN_HOMEPAGE; do
-    settings="$settings -D$name=$(cache "$name" | sed 's/ /\\ /g')"
-done
 other_levels="x86-64;x86-64-v3"
 [ "$(cache VESKRUN_LEVELS)" != "$other_levels" ] || other_levels="x86-64-v2"
-eval cmake -S "\"$source\"" -B "\"$scratch/other\"" -DBUILD_TESTING=OFF "\"-DVESKRUN_LEVELS=$other_levels\"" $settings \
-    >"$scratch/other.log" 2>&1 || { cat "$scratch/other.log" >&2; fail "configuring the other build failed"; }
+set -- -S "$source" -B "$scratch/other" -DBUILD_TESTING=OFF "-DVESKRUN_LEVELS=$other_levels"
+for name in DEFAULT_HOME VERSION_MAJOR VERSION_MINOR RELEASE_YEAR RELEASE_MONTH RELEASE_DAY BUILD_ARCH \
+    LEGACY_DEFAULT_PACKAGES VESKRUN_CONTACT VESKRUN_HOMEPAGE; do
+    set -- "$@" "-D$name=$(cache "$name")"
+done
+cmake "$@" >"$scratch/other.log" 2>&1 || { cat "$scratch/other.log" >&2; fail "configuring the other build failed"; }
 dist "$scratch/other" "$scratch/other-dist"
 cmp "$scratch/this/$tarball" "$scratch/other-dist/$tarball" ||
     fail "the tarballs of a build of $(cache VESKRUN_LEVELS) and of $other_levels differ"
