@@ -291,17 +291,14 @@ STATUS
 dpkg_scratch() {
     VESKRUN_INSTALL_ANY_CPU=yes dpkg --root="$root" --force-script-chrootless --force-not-root "$@" >"$scratch/dpkg.log" 2>&1
 }
-installed() { dpkg-query --admindir="$admin" -W -f '${Package} ${Status}
-' | grep -v '^libc6 ' | sort; }
-pair_installed() { printf '%s install ok installed
-' "$1" "$1-dbgsym" | sort; }
+installed() { dpkg-query --admindir="$admin" -W -f '${Package} ${Status}\n' | grep -v '^libc6 ' | sort; }
+pair_installed() { printf '%s install ok installed\n' "$1" "$1-dbgsym" | sort; }
 # The -dbgsym packages on the system (in any state) all belong to the program that is there.
 matched() { # WHEN
-    program=$(dpkg-query --admindir="$admin" -W -f '${Package} ${Status}
-' | grep -v -e '^libc6 ' -e -dbgsym |
+    program=$(dpkg-query --admindir="$admin" -W -f '${Package} ${Status}\n' | grep -v -e '^libc6 ' -e -dbgsym |
         sed -n 's/ install ok \(installed\|unpacked\|half-configured\)$//p')
-    for dbgsym in $(dpkg-query --admindir="$admin" -W -f '${Package} ${db:Status-Abbrev}
-' | sed -n 's/-dbgsym [a-z][^n ]*$//p'); do
+    for dbgsym in $(dpkg-query --admindir="$admin" -W -f '${Package} ${db:Status-Abbrev}\n' |
+        awk '$1 ~ /-dbgsym$/ && $2 !~ /^.[nc]/ { sub(/-dbgsym$/, "", $1); print $1 }'); do
         [ "$dbgsym" = "$program" ] || fail "$1: $dbgsym-dbgsym is installed beside $program:
 $(installed)"
     done
@@ -343,3 +340,32 @@ $(installed)"
     done
 done
 echo "package test: dpkg switched between $(echo $packages) in $switches ways, each -dbgsym only ever beside its own program"
+
+# The same with apt, which works out what to remove: `apt-get install ./<deb> ./<ddeb>` of the
+# other level's pair, and of its program alone, in a scratch root of its own.
+if ! command -v apt-get >/dev/null; then
+    echo "package test: apt-get not installed; switching with apt not done"
+    exit 0
+fi
+apt_scratch() {
+    VESKRUN_INSTALL_ANY_CPU=yes apt-get -o Dir="$root" -o Dir::State::status="$admin/status" \
+        -o Dir::Bin::dpkg=/usr/bin/dpkg -o DPkg::Options::=--root="$root" -o DPkg::Options::=--force-script-chrootless \
+        -o DPkg::Options::=--force-not-root -o Debug::NoLocking=1 -o APT::Sandbox::User=root -y "$@" \
+        >"$scratch/apt.log" 2>&1 || { cat "$scratch/apt.log" >&2; fail "apt-get $*: failed"; }
+}
+for from in $packages; do
+    for to in $packages; do
+        [ "$to" = "$from" ] && continue
+        fresh_root
+        mkdir -p "$root/etc/apt/apt.conf.d" "$root/etc/apt/preferences.d" "$root/etc/apt/sources.list.d" \
+            "$root/var/cache/apt/archives/partial" "$root/var/lib/apt/lists/partial" "$root/var/log/apt"
+        : >"$root/etc/apt/sources.list"
+        apt_scratch install "$scratch"/out/"$from"_*.deb "$scratch"/out/"$from"-dbgsym_*.ddeb
+        [ "$(installed)" = "$(pair_installed "$from")" ] || fail "apt: after installing $from: $(installed)"
+        apt_scratch install "$scratch"/out/"$to"_*.deb
+        matched "apt: from $from to the $to program alone"
+        apt_scratch install "$scratch"/out/"$to"_*.deb "$scratch"/out/"$to"-dbgsym_*.ddeb
+        [ "$(installed)" = "$(pair_installed "$to")" ] || fail "apt: from $from to $to: $(installed)"
+    done
+done
+echo "package test: apt switched between $(echo $packages) with their debug packages, and to each program alone"
