@@ -2,8 +2,10 @@
 # The Debian and RPM packages: one of each per processor level. cpack makes the .debs from the
 # install rules' components (cmake/install_rules.cmake), with -dbgsym packages (.ddeb) that hold
 # the debug symbols. The RPMs come from the recipe written here (packaging/rpm-recipe.in), the
-# one the source tarball carries: the package step makes the tarball and has rpmbuild build each
-# level's RPM and its -debuginfo from it, as a packager's `rpmbuild -ta` does.
+# one the source tarball carries, which serves every level of the level table whatever this
+# build chose: the package step makes the tarball and has rpmbuild build each of this build's
+# levels' RPM and its -debuginfo from it, as a packager's `rpmbuild -ta` does, choosing the level
+# and the plainly named one by defines.
 
 set(VESKRUN_PACKAGES "")
 foreach(level IN LISTS VESKRUN_LEVELS)

@@ -37,8 +37,14 @@ refusal() { # LEVEL
     $emulator "$build/$1/Veskrun" --version 2>&1 >/dev/null | grep 'CPU ISA level is lower than required' || true
 }
 
-(cd "$scratch" && cpack --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1) ||
+# cpack as the README has it, started elsewhere (the source root, say): the packages land in the
+# build tree's packages/, and nothing where cpack was started.
+mkdir "$scratch/elsewhere"
+rm -rf "$build/packages"
+(cd "$scratch/elsewhere" && cpack --config "$build/CPackConfig.cmake" >"$scratch/cpack.log" 2>&1) ||
     { cat "$scratch/cpack.log" >&2; fail "cpack failed"; }
+[ -z "$(ls -A "$scratch/elsewhere")" ] || fail "cpack wrote into the directory it was started in: $(ls -A "$scratch/elsewhere")"
+ln -s "$build/packages" "$scratch/out"
 n=$(wc -l <"$level_list")
 [ "$(count "$scratch/out/*.deb")" -eq "$n" ] || fail "expected $n .deb packages: $(ls "$scratch/out")"
 [ "$(count "$scratch/out/*-dbgsym_*.ddeb")" -eq "$n" ] || fail "expected $n -dbgsym packages: $(ls "$scratch/out")"

@@ -58,7 +58,10 @@ rpmbuild_ta() { # NAME [rpmbuild options...]
     rpmbuild -ta --nodeps --define "_topdir $scratch/top-$name" --define "_smp_ncpus_max 4" "$@" \
         "$scratch/this/$tarball" >"$scratch/rpmbuild-$name.log" 2>&1 ||
         { tail -50 "$scratch/rpmbuild-$name.log" >&2; fail "rpmbuild -ta $*: failed"; }
-    grep -q '^100% tests passed' "$scratch/rpmbuild-$name.log" || fail "rpmbuild -ta $*: %check ran no tests"
+    case " $* " in
+    *" --without tests "*) ;;
+    *) grep -q '^100% tests passed' "$scratch/rpmbuild-$name.log" || fail "rpmbuild -ta $*: %check ran no tests" ;;
+    esac
 }
 lint() { # RPMS...
     rpmlint -c "$source/packaging/rpmlint.toml" -r "$source/packaging/rpmlintrc" --ignore-unused-rpmlintrc "$@" \
@@ -67,8 +70,23 @@ lint() { # RPMS...
 }
 levels=$(sed -n 's/^%global veskrun_known_levels //p' "$build/packaging/veskrun.spec")
 [ -n "$levels" ] || fail "the recipe names no levels"
+# The features a level needs that this processor lacks, from the recipe's level table.
+lacking() { # LEVEL
+    features=$(sed -n "s/^%global veskrun_features_$(echo "$1" | tr -- - _) //p" "$build/packaging/veskrun.spec")
+    flags=" $(grep -m1 '^flags' /proc/cpuinfo | cut -d: -f2) "
+    for feature in $features; do
+        case $flags in *" $feature "*) ;; *) printf '%s ' "$feature" ;; esac
+    done
+}
 for level in $levels; do
-    rpmbuild_ta "$level" --define "veskrun_level $level"
+    missing=$(lacking "$level")
+    if [ -n "$missing" ]; then
+        # Its programs cannot run here, so neither can the tests in %check that run them.
+        rpmbuild_ta "$level" --define "veskrun_level $level" --without tests
+        echo "rpm recipe test: $level built --without tests: this processor lacks ${missing% }"
+    else
+        rpmbuild_ta "$level" --define "veskrun_level $level"
+    fi
     srpm=$(ls "$scratch/top-$level"/SRPMS/*.rpm)
     [ "$(basename "$srpm")" = "veskrun-$version-1.src.rpm" ] || fail "the source package of $level is $(basename "$srpm")"
     rpms=$(ls "$scratch/top-$level"/RPMS/*/*.rpm)
@@ -78,7 +96,7 @@ for level in $levels; do
     [ "$(echo "$rpms" | xargs -n1 basename | sort | tr '\n' ' ')" = "$package-$version-1.x86_64.rpm $package-debuginfo-$version-1.x86_64.rpm " ] ||
         fail "rpmbuild -ta of $level made $(echo "$rpms" | xargs -n1 basename)"
     lint "$srpm" $rpms
-    echo "rpm recipe test: $level: $(basename "$srpm") and $(echo "$rpms" | xargs -n1 basename | tr '\n' ' ')built, %check passed, rpmlint-clean"
+    echo "rpm recipe test: $level: $(basename "$srpm") and $(echo "$rpms" | xargs -n1 basename | tr '\n' ' ')built$([ -n "$missing" ] && echo ' without its tests' || echo ', %check passed'), rpmlint-clean"
 done
 
 # Through Fedora's interface: %cmake configures with the distribution's flags from the
@@ -130,9 +148,18 @@ echo "rpm recipe test: through Fedora's %cmake macros, %optflags ($marker) on $(
 
 # Switching levels with rpm in a scratch root. What the packages require of the system (the C
 # library, a shell for %pre) is provided there by a package made for it.
+# The scratch root has no shell for the %pre, which rpm runs inside the root; the install-time
+# check is preinst_test.sh's.
+# Debian's rpm warns that it is rpm: its warning is left out.
+rpm_root() {
+    status=0
+    rpm --root "$root" --nosignature --nopre "$@" >"$scratch/rpm.out" 2>&1 || status=$?
+    grep -v -e '^rpm: RPM should not be used directly' -e '^rpm: However assuming' "$scratch/rpm.out" || true
+    return $status
+}
 root=$scratch/rpm-root
 mkdir -p "$root"
-rpm --root "$root" --initdb
+rpm --root "$root" --initdb 2>/dev/null
 first_two=$(echo $levels | cut -d' ' -f2-3)
 all=$(for level in $first_two; do ls "$scratch/top-$level"/RPMS/*/*.rpm; done)
 requires=$(for rpm in $all; do rpm -qp --requires "$rpm"; done | grep -v -e '^rpmlib(' -e '^veskrun' | sort -u)
@@ -150,8 +177,7 @@ requires=$(for rpm in $all; do rpm -qp --requires "$rpm"; done | grep -v -e '^rp
 } >"$scratch/system.spec"
 rpmbuild -bb --quiet --define "_topdir $scratch/top-system" "$scratch/system.spec" >"$scratch/system.log" 2>&1 ||
     { cat "$scratch/system.log" >&2; fail "the system stand-in package could not be made"; }
-rpm --root "$root" -i --nosignature "$scratch"/top-system/RPMS/noarch/*.rpm
-rpm_root() { VESKRUN_INSTALL_ANY_CPU=yes rpm --root "$root" --nosignature "$@"; }
+rpm_root -i "$scratch"/top-system/RPMS/noarch/*.rpm || fail "the system stand-in package did not install"
 pair() { ls "$scratch/top-$1"/RPMS/*/*.rpm; }
 names() { for rpm in $(pair "$1"); do rpm -qp --qf '%{NAME}\n' "$rpm"; done; }
 installed() { rpm --root "$root" -qa --qf '%{NAME}\n' | grep '^veskrun' | sort | tr '\n' ' '; }
@@ -170,10 +196,16 @@ switch_to "$1"
 switch_to "$2"
 switch_to "$1"
 # The -debuginfo of one level, left behind by `rpm -e` of its program, refuses the other level's
-# program, rather than a file of the other -debuginfo failing halfway.
-rpm_root -e "$(names "$1" | grep -v -- -debuginfo)"
-if rpm_root -i $(pair "$2") >"$scratch/refused.log" 2>&1; then
-    fail "the $2 pair installed beside the $1 -debuginfo"
-fi
-grep -q 'conflicts with' "$scratch/refused.log" || { cat "$scratch/refused.log" >&2; fail "the $2 pair refused, but not for a conflict"; }
-echo "rpm recipe test: rpm switched $1 -> $2 -> $1 with their -debuginfo; a stale -debuginfo refuses the other level: $(head -2 "$scratch/refused.log" | tail -1 | sed 's/^[[:space:]]*//')"
+# pair, rather than a file of the other -debuginfo failing halfway, either way.
+stale_refuses() { # LEVEL OTHER
+    switch_to "$1"
+    rpm_root -e "$(names "$1" | grep -v -- -debuginfo)" >/dev/null || fail "rpm -e of the $1 program failed"
+    if rpm_root -i $(pair "$2") >"$scratch/refused.log"; then
+        fail "the $2 pair installed beside the $1 -debuginfo"
+    fi
+    grep -q 'conflicts with' "$scratch/refused.log" || { cat "$scratch/refused.log" >&2; fail "the $2 pair refused, but not for a conflict"; }
+    echo "rpm recipe test: a stale $1 -debuginfo refuses the $2 pair: $(grep 'conflicts with' "$scratch/refused.log" | head -1 | sed 's/^[[:space:]]*//')"
+}
+stale_refuses "$1" "$2"
+stale_refuses "$2" "$1"
+echo "rpm recipe test: rpm switched $1 -> $2 -> $1 with their -debuginfo, the debug information the program's each time"
