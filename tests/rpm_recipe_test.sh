@@ -102,6 +102,7 @@ done
 # Through Fedora's interface: %cmake configures with the distribution's flags from the
 # environment, -S and -B, a verbose build; the marker in %optflags must reach the compiler.
 marker=-DVESKRUN_RPM_OPTFLAGS_MARKER
+ldmarker=-Wl,-z,noexecstack # not among the project's own link options
 cat >"$scratch/macros.cmake" <<MACROS
 %__cmake /usr/bin/cmake
 %__ctest /usr/bin/ctest
@@ -111,7 +112,7 @@ cat >"$scratch/macros.cmake" <<MACROS
 %optflags -O2 -g $marker
 %build_cflags %{optflags}
 %build_cxxflags %{optflags}
-%build_ldflags -Wl,-z,relro -Wl,--as-needed
+%build_ldflags -Wl,-z,relro -Wl,--as-needed $ldmarker
 %set_build_flags \\
   CFLAGS="\${CFLAGS:-%{build_cflags}}" ; export CFLAGS ; \\
   CXXFLAGS="\${CXXFLAGS:-%{build_cxxflags}}" ; export CXXFLAGS ; \\
@@ -144,7 +145,11 @@ compiles=$(grep -E '(c\+\+|g\+\+|cc) .* -c [^ ]*/src/main\.cpp$' "$log" || true)
 [ -n "$compiles" ] || fail "no compile line of src/main.cpp in the verbose build log"
 echo "$compiles" | grep -v -q -- "$marker" && fail "a compile line of src/main.cpp lacks %optflags' $marker:
 $(echo "$compiles" | grep -v -- "$marker" | head -1)"
-echo "rpm recipe test: through Fedora's %cmake macros, %optflags ($marker) on $(echo "$compiles" | wc -l) compile lines of src/main.cpp; %check passed"
+links=$(grep -E ' -o [^ ]*x86-64[^ /]*/Veskrun( |$)' "$log" || true)
+[ -n "$links" ] || fail "no link line of a Veskrun in the verbose build log"
+echo "$links" | grep -v -q -- "$ldmarker" && fail "a link line of Veskrun lacks %build_ldflags' $ldmarker:
+$(echo "$links" | grep -v -- "$ldmarker" | head -1)"
+echo "rpm recipe test: through Fedora's %cmake macros, %optflags ($marker) on $(echo "$compiles" | wc -l) compile lines of src/main.cpp, %build_ldflags ($ldmarker) on $(echo "$links" | wc -l) link lines of Veskrun; %check passed"
 
 # Switching levels with rpm in a scratch root. What the packages require of the system (the C
 # library, a shell for %pre) is provided there by a package made for it.
