@@ -145,6 +145,8 @@ compiles=$(grep -E '(c\+\+|g\+\+|cc) .* -c [^ ]*/src/main\.cpp$' "$log" || true)
 [ -n "$compiles" ] || fail "no compile line of src/main.cpp in the verbose build log"
 echo "$compiles" | grep -v -q -- "$marker" && fail "a compile line of src/main.cpp lacks %optflags' $marker:
 $(echo "$compiles" | grep -v -- "$marker" | head -1)"
+# The end-to-end tests, the ELF hardening checks among them, ran on what those flags built.
+grep -Eq 'Test +#[0-9]+: e2e\.[^ ]+ \.+ +Passed' "$log" || fail "the end-to-end tests did not pass in %check"
 links=$(grep -E ' -o [^ ]*x86-64[^ /]*/Veskrun( |$)' "$log" || true)
 [ -n "$links" ] || fail "no link line of a Veskrun in the verbose build log"
 echo "$links" | grep -v -q -- "$ldmarker" && fail "a link line of Veskrun lacks %build_ldflags' $ldmarker:
