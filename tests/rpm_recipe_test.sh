@@ -51,11 +51,13 @@ cmp "$scratch/this/$tarball" "$scratch/other-dist/$tarball" ||
 echo "rpm recipe test: the builds of $(cache VESKRUN_LEVELS) and $other_levels make the same $tarball"
 
 # rpmbuild -ta, as a packager runs it; the build dependencies are this machine's Debian
-# packages, which rpm's database does not know.
+# packages, which rpm's database does not know. The test programs, not what they test, are
+# compiled without optimisation, as CI's cross builds have them, in about half the time.
 rpmbuild_ta() { # NAME [rpmbuild options...]
     name=$1
     shift
-    rpmbuild -ta --nodeps --define "_topdir $scratch/top-$name" --define "_smp_ncpus_max 4" "$@" \
+    rpmbuild -ta --nodeps --define "_topdir $scratch/top-$name" --define "_smp_ncpus_max 4" \
+        --define "veskrun_cmake_options -DVESKRUN_TEST_COMPILE_OPTIONS=-O0" "$@" \
         "$scratch/this/$tarball" >"$scratch/rpmbuild-$name.log" 2>&1 ||
         { tail -50 "$scratch/rpmbuild-$name.log" >&2; fail "rpmbuild -ta $*: failed"; }
     case " $* " in
