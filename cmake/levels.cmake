@@ -73,12 +73,18 @@ macro(veskrun_level name)
     list(APPEND VESKRUN_KNOWN_LEVELS ${name})
 endmacro()
 
-if(VESKRUN_X86_64)
+# The x86-64 levels and their default list. A macro, so that the RPM recipe, which serves every
+# target, can read the table in a scope of its own whatever the build's target.
+macro(veskrun_x86_64_levels)
     veskrun_level(x86-64 FLAG x86-64)
     veskrun_level(x86-64-v2 FLAG x86-64-v2 FEATURES cx16 lahf_lm popcnt pni ssse3 sse4_1 sse4_2)
     veskrun_level(x86-64-v3 FLAG x86-64-v3 FEATURES avx avx2 bmi1 bmi2 f16c fma abm movbe xsave)
     veskrun_level(x86-64-v4 FLAG x86-64-v4 FEATURES avx512f avx512bw avx512cd avx512dq avx512vl)
     set(default_levels x86-64-v2 x86-64-v3)
+endmacro()
+
+if(VESKRUN_X86_64)
+    veskrun_x86_64_levels()
 else()
     # Any other target: one level, the toolchain's default, named after the processor.
     veskrun_level(${VESKRUN_TARGET_PROCESSOR})

@@ -2,8 +2,10 @@
 # The Debian and RPM packages: one of each per processor level. cpack makes the .debs from the
 # install rules' components (cmake/install_rules.cmake), with -dbgsym packages (.ddeb) that hold
 # the debug symbols. The RPMs come from the recipe written here (packaging/rpm-recipe.in), the
-# one the source tarball carries: the package step makes the tarball and has rpmbuild build each
-# level's RPM and its -debuginfo from it, as a packager's `rpmbuild -ta` does.
+# one the source tarball carries, which serves every level of the level table whatever this
+# build chose: the package step makes the tarball and has rpmbuild build each of this build's
+# levels' RPM and its -debuginfo from it, as a packager's `rpmbuild -ta` does, choosing the level
+# and the plainly named one by defines.
 
 set(VESKRUN_PACKAGES "")
 foreach(level IN LISTS VESKRUN_LEVELS)
@@ -17,6 +19,8 @@ set(CPACK_PACKAGE_VERSION ${VESKRUN_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Veskrun authors")
 set(CPACK_PACKAGE_CONTACT ${VESKRUN_CONTACT})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# The packages land in the build tree, wherever cpack is started (cpack -B chooses another place).
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES OFF) # the debug-symbol packages take the debug information off
 set(CPACK_COMPONENTS_ALL ${VESKRUN_LEVELS})
@@ -38,6 +42,8 @@ endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
+# Before packing: the licence in the copyright file alone (packaging/debian_docs.cmake).
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/debian_docs.cmake)
 # After packing: the -dbgsym packages mended (packaging/fix_dbgsym.cmake), then the RPMs made
 # from the recipe (packaging/rpms_from_recipe.cmake).
 set(VESKRUN_PACKAGING_SETTINGS ${PROJECT_BINARY_DIR}/packaging/packaging-settings.cmake)
@@ -59,8 +65,6 @@ carry several options.
 
 It includes a stand-in launcher under /usr/libexec/veskrun/dry-run that shows
 what the runtime would be handed.")
-set(spec_levels "")
-set(spec_preinsts "")
 foreach(level IN LISTS VESKRUN_LEVELS)
     veskrun_level_package(${level} package)
     string(TOUPPER ${level} LEVEL)
@@ -75,21 +79,14 @@ foreach(level IN LISTS VESKRUN_LEVELS)
 
     set(CPACK_DEBIAN_${LEVEL}_PACKAGE_NAME ${package})
     set(CPACK_DEBIAN_${LEVEL}_DESCRIPTION "${summary}\n${description}\n\n${level_text}")
-    string(APPEND spec_levels "%if \"%{veskrun_level}\" == \"${level}\"
-%global veskrun_package ${package}
-%global veskrun_level_text ${level_text}
-")
     if(others)
         set(CPACK_DEBIAN_${LEVEL}_PACKAGE_CONFLICTS ${conflicts})
         set(CPACK_DEBIAN_${LEVEL}_PACKAGE_REPLACES ${conflicts})
-        string(APPEND spec_levels "%global veskrun_conflicts ${conflicts}\n")
     endif()
     if(NOT package STREQUAL "veskrun")
         # Versioned, so that a dependency on "veskrun (>= <version>)" takes it.
         set(CPACK_DEBIAN_${LEVEL}_PACKAGE_PROVIDES "veskrun (= ${VESKRUN_VERSION})")
-        string(APPEND spec_levels "%global veskrun_provides 1\n")
     endif()
-    string(APPEND spec_levels "%endif\n")
 
     # A package for a level above the baseline refuses a processor that lacks it.
     veskrun_level_above_baseline(${level} above)
@@ -103,19 +100,42 @@ foreach(level IN LISTS VESKRUN_LEVELS)
                        FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                                         WORLD_READ WORLD_EXECUTE)
         set(CPACK_DEBIAN_${LEVEL}_PACKAGE_CONTROL_EXTRA ${preinst})
-        file(READ ${preinst} script)
-        string(REPLACE "%" "%%" script "${script}")
-        string(APPEND spec_preinsts "%if \"%{veskrun_level}\" == \"${level}\"\n%pre\n${script}%endif\n\n")
     endif()
 endforeach()
 
-# The RPM recipe: the level table as one block of definitions per level, and the settings as the
-# build's -D options, so that rpmbuild builds what this build does.
-set(VESKRUN_RPM_RECIPE_LEVELS "${spec_levels}")
-set(VESKRUN_RPM_RECIPE_PREINSTS "${spec_preinsts}")
+# The RPM recipe serves every level of the level table and every target, whatever this build
+# chose: the x86-64 levels and their features are read here in a scope of their own, and the
+# recipe picks the level, and the plainly named one, when rpmbuild runs. The default is the
+# table's default list's first level. What varies with the build (its levels, its target, its
+# toolchain) reaches rpmbuild as defines (packaging/rpms_from_recipe.cmake).
+function(veskrun_recipe_levels)
+    set(VESKRUN_KNOWN_LEVELS "")
+    veskrun_x86_64_levels()
+    string(JOIN " " text ${VESKRUN_KNOWN_LEVELS})
+    list(GET default_levels 0 default)
+    set(features "")
+    foreach(level IN LISTS VESKRUN_KNOWN_LEVELS)
+        veskrun_level_features(${level} level_features)
+        if(level_features)
+            string(MAKE_C_IDENTIFIER ${level} id)
+            string(JOIN " " level_features ${level_features})
+            string(APPEND features "%global veskrun_features_${id} ${level_features}\n")
+        endif()
+    endforeach()
+    set(VESKRUN_RECIPE_LEVELS_TEXT "${text}" PARENT_SCOPE)
+    set(VESKRUN_RECIPE_DEFAULT_LEVEL ${default} PARENT_SCOPE)
+    set(VESKRUN_RECIPE_FEATURES "${features}" PARENT_SCOPE)
+endfunction()
+veskrun_recipe_levels()
+# The install-time check as the %pre of a level above the baseline: the preinst with the
+# recipe's names for the package, the level and its features.
+set(VESKRUN_PACKAGE "%{veskrun_package}")
+set(VESKRUN_LEVEL "%{veskrun_level}")
+set(VESKRUN_CPU_FLAGS "%{veskrun_features}")
+file(READ ${PROJECT_SOURCE_DIR}/packaging/preinst.in preinst)
+string(REPLACE "%" "%%" preinst "${preinst}")
+string(CONFIGURE "${preinst}" VESKRUN_RECIPE_PREINST @ONLY)
 set(VESKRUN_DESCRIPTION "${description}")
-string(JOIN " " VESKRUN_LEVELS_TEXT ${VESKRUN_LEVELS})
-set(VESKRUN_FIRST_PACKAGE veskrun)
 set(settings "")
 foreach(name DEFAULT_HOME VERSION_MAJOR VERSION_MINOR RELEASE_YEAR RELEASE_MONTH RELEASE_DAY BUILD_ARCH
              LEGACY_DEFAULT_PACKAGES VESKRUN_CONTACT VESKRUN_HOMEPAGE)
@@ -128,8 +148,9 @@ string(REPLACE "%" "%%" VESKRUN_RPM_CHANGELOG "${VESKRUN_RPM_CHANGELOG}")
 set(VESKRUN_RPM_RECIPE ${PROJECT_BINARY_DIR}/packaging/veskrun.spec)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/rpm-recipe.in ${VESKRUN_RPM_RECIPE} @ONLY)
 
-# A cross build has rpmbuild build for its target with its toolchain file (named inside the
-# unpacked tarball when it is one of the project's).
+# A cross build has rpmbuild build for its target with the same cross settings: its toolchain
+# file (named inside the unpacked tarball when it is one of the project's), or else CMake's own
+# cross variables as this build was given them.
 set(rpm_target "")
 set(rpm_cmake_options "")
 if(CMAKE_CROSSCOMPILING)
@@ -140,7 +161,18 @@ if(CMAKE_CROSSCOMPILING)
         if(NOT relative MATCHES "^\\.\\./")
             set(toolchain "%{_builddir}/veskrun-${VESKRUN_VERSION}/${relative}")
         endif()
-        set(rpm_cmake_options "-DCMAKE_TOOLCHAIN_FILE=${toolchain}")
+        set(rpm_cmake_options "'-DCMAKE_TOOLCHAIN_FILE=${toolchain}'")
+    else()
+        foreach(name CMAKE_SYSTEM_NAME CMAKE_SYSTEM_PROCESSOR CMAKE_SYSROOT CMAKE_C_COMPILER CMAKE_CXX_COMPILER
+                     CMAKE_C_COMPILER_TARGET CMAKE_CXX_COMPILER_TARGET CMAKE_CROSSCOMPILING_EMULATOR
+                     CMAKE_FIND_ROOT_PATH CMAKE_FIND_ROOT_PATH_MODE_PROGRAM CMAKE_FIND_ROOT_PATH_MODE_LIBRARY
+                     CMAKE_FIND_ROOT_PATH_MODE_INCLUDE CMAKE_FIND_ROOT_PATH_MODE_PACKAGE)
+            if(NOT "${${name}}" STREQUAL "")
+                string(REPLACE "'" "'\\''" value "${${name}}")
+                list(APPEND rpm_cmake_options "'-D${name}=${value}'")
+            endif()
+        endforeach()
+        list(JOIN rpm_cmake_options " " rpm_cmake_options)
     endif()
 endif()
 
@@ -156,5 +188,6 @@ set(VESKRUN_RPM_RECIPE [==[${VESKRUN_RPM_RECIPE}]==])
 set(VESKRUN_DIST_EPOCH [==[${release_EPOCH}]==])
 set(VESKRUN_RPM_TARGET [==[${rpm_target}]==])
 set(VESKRUN_RPM_CMAKE_OPTIONS [==[${rpm_cmake_options}]==])
+set(VESKRUN_X86_64_LEVELS [==[${VESKRUN_X86_64}]==])
 ")
 include(CPack)

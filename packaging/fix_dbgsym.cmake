@@ -7,7 +7,13 @@
 # - /usr/share/doc/<package>-dbgsym is a link to the main package's documentation, copyright
 #   and changelog included, as Debian's own debug packages have it (they depend on it);
 # - the levels' packages all ship the stand-in's debug file under the same build id, so each
-#   conflicts with and replaces the others, as their main packages do.
+#   conflicts with and replaces the others, as their main packages do;
+# - the plain veskrun-dbgsym breaks the other levels' programs of its version by their own
+#   names: its dependency on its program's package (veskrun (= <version>)) is met by the
+#   versioned Provides of another level's package of that version as well, and would let it stay
+#   beside a program whose debug symbols it does not hold. (The others depend on their program by
+#   its own name, which nothing else provides; and a Breaks on veskrun would be met by that
+#   Provides of their own program.)
 include(${CPACK_VESKRUN_PACKAGING_SETTINGS})
 foreach(package_file IN LISTS CPACK_PACKAGE_FILES)
     if(NOT package_file MATCHES "\\.ddeb$")
@@ -30,15 +36,24 @@ foreach(package_file IN LISTS CPACK_PACKAGE_FILES)
     file(CREATE_LINK ${main} ${root}/usr/share/doc/${main}-dbgsym SYMBOLIC)
 
     set(others "")
+    set(other_programs "")
     foreach(package IN LISTS VESKRUN_PACKAGES)
         if(NOT package STREQUAL main)
             list(APPEND others ${package}-dbgsym)
+            if(main STREQUAL "veskrun")
+                list(APPEND other_programs "${package} (= ${CPACK_PACKAGE_VERSION})")
+            endif()
         endif()
     endforeach()
     file(READ ${root}/DEBIAN/control control)
     if(others)
         string(JOIN ", " others ${others})
-        string(REGEX REPLACE "\n(Depends: [^\n]*)\n" "\nConflicts: ${others}\n\\1\n" control "${control}")
+        set(breaks "")
+        if(other_programs)
+            string(JOIN ", " other_programs ${other_programs})
+            set(breaks "Breaks: ${other_programs}\n")
+        endif()
+        string(REGEX REPLACE "\n(Depends: [^\n]*)\n" "\n${breaks}Conflicts: ${others}\n\\1\n" control "${control}")
         string(REGEX REPLACE "\n(Priority: [^\n]*)\n" "\n\\1\nReplaces: ${others}\n" control "${control}")
     endif()
     file(WRITE ${root}/DEBIAN/control "${control}")

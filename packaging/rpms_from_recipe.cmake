@@ -6,7 +6,9 @@
 # scratch top directory of its own. The build time and the file times come from
 # SOURCE_DATE_EPOCH, or else from the release date, and the build host is not named, so that
 # two builds give the same RPMs. The build dependencies are this machine's Debian packages,
-# which rpm's own database does not know: --nodeps. At most four jobs, on a shared machine.
+# which rpm's own database does not know: --nodeps. The build's own tests have judged what it
+# built, and the package test runs in it: the recipe's tests are left out (--without tests;
+# the recipe test, tests/rpm_recipe_test.sh, builds and runs them in %check). At most four jobs, on a shared machine.
 include(${CPACK_VESKRUN_PACKAGING_SETTINGS})
 set(top ${CPACK_PACKAGE_DIRECTORY}/_rpmbuild)
 file(REMOVE_RECURSE ${top})
@@ -22,21 +24,29 @@ if(DEFINED ENV{SOURCE_DATE_EPOCH})
 else()
     set(epoch ${VESKRUN_DIST_EPOCH})
 endif()
-set(cross "")
+set(options "")
 if(VESKRUN_RPM_TARGET)
-    set(cross --target ${VESKRUN_RPM_TARGET} --define "veskrun_cmake_options ${VESKRUN_RPM_CMAKE_OPTIONS}")
+    list(APPEND options --target ${VESKRUN_RPM_TARGET})
 endif()
+if(NOT VESKRUN_RPM_CMAKE_OPTIONS STREQUAL "")
+    list(APPEND options --define "veskrun_cmake_options ${VESKRUN_RPM_CMAKE_OPTIONS}")
+endif()
+list(GET VESKRUN_LEVELS 0 first_level)
 foreach(level IN LISTS VESKRUN_LEVELS)
+    # The x86-64 levels are the recipe's to choose from; any other target has its one level.
+    set(level_options "")
+    if(VESKRUN_X86_64_LEVELS)
+        set(level_options --define "veskrun_level ${level}" --define "veskrun_plain_level ${first_level}")
+    endif()
     execute_process(
         COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${epoch}
-                rpmbuild -tb --quiet --nodeps
+                rpmbuild -tb --quiet --nodeps --without tests
                 --define "_topdir ${top}"
-                --define "veskrun_level ${level}"
                 --define "use_source_date_epoch_as_buildtime 1"
                 --define "clamp_mtime_to_source_date_epoch 1"
                 --define "_buildhost veskrun.invalid"
                 --define "_smp_ncpus_max 4"
-                ${cross}
+                ${level_options} ${options}
                 ${top}/${VESKRUN_DIST_NAME}.tar.gz
         OUTPUT_FILE ${top}/rpmbuild-${level}.log ERROR_FILE ${top}/rpmbuild-${level}.log
         RESULT_VARIABLE failed)

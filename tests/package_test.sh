@@ -5,13 +5,19 @@
 # processor level), lets lintian and rpmlint judge them, checks their fields, changelogs and
 # contents, unpacks each into a scratch root and runs the Veskrun inside it against the packaged
 # stand-in, and installs the Debian pairs into a scratch dpkg database, switching from each
-# level to the other and back as the README says (dpkg -i --auto-deconfigure).
+# level to the other and back as the README says, with and without dpkg --auto-deconfigure.
 # Usage: package_test.sh BUILD_DIR
 # Environment: VESKRUN_EMULATOR (how to run the build's programs), and the build's release:
 #   VESKRUN_VERSION, VESKRUN_RELEASE_DATE (YYYY-MM-DD), VESKRUN_RELEASE_RFC2822, VESKRUN_RELEASE_RPM,
 #   and the packager's settings VESKRUN_CONTACT and VESKRUN_HOMEPAGE,
 #   the target's architecture as each format names it: VESKRUN_DEB_ARCH, VESKRUN_RPM_ARCH
 set -eu
+# Inside rpmbuild's %check the packages are what is being built: making them again there would
+# start rpmbuild within rpmbuild.
+if [ -n "${RPM_BUILD_ROOT:-}" ]; then
+    echo "package test: skipped in rpmbuild's %check, which it would start again"
+    exit 77
+fi
 build=$1
 version=$VESKRUN_VERSION
 contact=$VESKRUN_CONTACT
@@ -31,8 +37,14 @@ refusal() { # LEVEL
     $emulator "$build/$1/Veskrun" --version 2>&1 >/dev/null | grep 'CPU ISA level is lower than required' || true
 }
 
-(cd "$scratch" && cpack --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1) ||
+# cpack as the README has it, started elsewhere (the source root, say): the packages land in the
+# build tree's packages/, and nothing where cpack was started.
+mkdir "$scratch/elsewhere"
+rm -rf "$build/packages"
+(cd "$scratch/elsewhere" && cpack --config "$build/CPackConfig.cmake" >"$scratch/cpack.log" 2>&1) ||
     { cat "$scratch/cpack.log" >&2; fail "cpack failed"; }
+[ -z "$(ls -A "$scratch/elsewhere")" ] || fail "cpack wrote into the directory it was started in: $(ls -A "$scratch/elsewhere")"
+ln -s "$build/packages" "$scratch/out"
 n=$(wc -l <"$level_list")
 [ "$(count "$scratch/out/*.deb")" -eq "$n" ] || fail "expected $n .deb packages: $(ls "$scratch/out")"
 [ "$(count "$scratch/out/*-dbgsym_*.ddeb")" -eq "$n" ] || fail "expected $n -dbgsym packages: $(ls "$scratch/out")"
@@ -109,9 +121,12 @@ check_root() { # ROOT NAME LEVEL PACKAGE KIND
     gzip -dc "$manual" | grep -q '^\.Pa /usr/libexec/veskrun/dry-run' || fail "$2: the manual page does not name /usr/libexec/veskrun/dry-run"
     gzip -dc "$manual" | grep -qx "\.Os Veskrun $version" || fail "$2: the manual page is not for version $version"
     if [ "$5" = deb ]; then
-        for f in copyright changelog.gz LICENSE NEWS.md; do
+        for f in copyright changelog.gz NEWS.md; do
             [ -f "$1/usr/share/doc/$4/$f" ] || fail "$2: no /usr/share/doc/$4/$f"
         done
+        # The licence is in the copyright file, and only there.
+        [ ! -e "$1/usr/share/doc/$4/LICENSE" ] || fail "$2: ships LICENSE beside its copyright file"
+        grep -q '^License: MIT$' "$1/usr/share/doc/$4/copyright" || fail "$2: the copyright file has no MIT licence"
         # The Debian changelog is the build's (changelog_test.sh holds it to NEWS.md), its top
         # entry this release.
         cmp -s "$1/usr/share/doc/$4/changelog.gz" "$build/doc/$4/changelog.gz" ||
@@ -180,6 +195,11 @@ while read -r level package features; do
     for other in $others; do
         case $(dpkg-deb -f "$ddeb" Conflicts) in *"$other-dbgsym"*) ;; *) fail "$package-dbgsym: does not conflict with $other-dbgsym" ;; esac
         case $(dpkg-deb -f "$ddeb" Replaces) in *"$other-dbgsym"*) ;; *) fail "$package-dbgsym: does not replace $other-dbgsym" ;; esac
+        # veskrun-dbgsym's dependency on veskrun is met by the other levels' Provides: it breaks
+        # them by their own names.
+        if [ "$package" = veskrun ]; then
+            case ", $(dpkg-deb -f "$ddeb" Breaks), " in *", $other (= $version), "*) ;; *) fail "$package-dbgsym: does not break $other (= $version)" ;; esac
+        fi
     done
 
     rpm=$(ls "$scratch"/out/${package}-$version-*.rpm)
@@ -247,18 +267,23 @@ if [ "$n" -ge 2 ]; then
 fi
 
 # Installing for real: each level's pair (the package and its -dbgsym) into a scratch dpkg
-# database and root, then every other level's pair in its place, and back; dpkg must end each
-# switch with exactly that pair cleanly installed.
+# database and root, then another level's pair in its place, and back, with and without
+# --auto-deconfigure, the .deb first and the .ddeb first. Whatever dpkg does, no level's -dbgsym
+# is ever left beside another level's program. What the README says holds: to the plainly named
+# veskrun from another level takes --auto-deconfigure (without it dpkg refuses and leaves the
+# installed pair as it was); from veskrun to another level it works either way.
 if [ -n "$emulator" ] || [ "$(id -u)" -ne 0 ] || [ "$n" -lt 2 ]; then
     echo "package test: switching levels with dpkg needs root, a native build and two levels; not done"
     exit 0
 fi
 root="$scratch/dpkg-root"
 admin="$root/var/lib/dpkg"
-mkdir -p "$admin/info" "$admin/updates"
-: >"$admin/available"
-# The packages depend on libc6, which the scratch database takes from this machine.
-cat >"$admin/status" <<STATUS
+fresh_root() {
+    rm -rf "$root"
+    mkdir -p "$admin/info" "$admin/updates"
+    : >"$admin/available"
+    # The packages depend on libc6, which the scratch database takes from this machine.
+    cat >"$admin/status" <<STATUS
 Package: libc6
 Status: install ok installed
 Maintainer: none
@@ -268,24 +293,85 @@ Version: $(dpkg-query -W -f '${Version}' libc6)
 Description: the C library of the machine the test runs on
 
 STATUS
+}
 dpkg_scratch() {
-    VESKRUN_INSTALL_ANY_CPU=yes dpkg --root="$root" --force-script-chrootless --force-not-root "$@" \
-        >>"$scratch/dpkg.log" 2>&1 || { cat "$scratch/dpkg.log" >&2; fail "dpkg $*: failed"; }
+    VESKRUN_INSTALL_ANY_CPU=yes dpkg --root="$root" --force-script-chrootless --force-not-root "$@" >"$scratch/dpkg.log" 2>&1
 }
-install_pair() { # PACKAGE
-    dpkg_scratch --auto-deconfigure -i "$scratch"/out/"$1"_*.deb "$scratch"/out/"$1"-dbgsym_*.ddeb
-    got=$(dpkg-query --admindir="$admin" -W -f '${Package} ${Status}\n' | grep -v '^libc6 ' | sort)
-    want=$(printf '%s install ok installed\n' "$1" "$1-dbgsym" | sort)
-    [ "$got" = "$want" ] || fail "after installing $1 and its -dbgsym, dpkg reports:
-$got"
-    [ -x "$root/usr/bin/Veskrun" ] || fail "after installing $1, no /usr/bin/Veskrun"
+installed() { dpkg-query --admindir="$admin" -W -f '${Package} ${Status}\n' | grep -v '^libc6 ' | sort; }
+pair_installed() { printf '%s install ok installed\n' "$1" "$1-dbgsym" | sort; }
+# The -dbgsym packages on the system (in any state) all belong to the program that is there.
+matched() { # WHEN
+    program=$(dpkg-query --admindir="$admin" -W -f '${Package} ${Status}\n' | grep -v -e '^libc6 ' -e -dbgsym |
+        sed -n 's/ install ok \(installed\|unpacked\|half-configured\)$//p')
+    for dbgsym in $(dpkg-query --admindir="$admin" -W -f '${Package} ${db:Status-Abbrev}\n' |
+        awk '$1 ~ /-dbgsym$/ && $2 !~ /^.[nc]/ { sub(/-dbgsym$/, "", $1); print $1 }'); do
+        [ "$dbgsym" = "$program" ] || fail "$1: $dbgsym-dbgsym is installed beside $program:
+$(installed)"
+    done
 }
-for package in $packages; do
-    install_pair "$package"
-    for other in $packages; do
-        [ "$other" = "$package" ] && continue
-        install_pair "$other"
-        install_pair "$package"
+debs() { # PACKAGE ORDER
+    if [ "$2" = deb-first ]; then
+        echo "$scratch"/out/"$1"_*.deb "$scratch"/out/"$1"-dbgsym_*.ddeb
+    else
+        echo "$scratch"/out/"$1"-dbgsym_*.ddeb "$scratch"/out/"$1"_*.deb
+    fi
+}
+switches=0
+for from in $packages; do
+    for to in $packages; do
+        [ "$to" = "$from" ] && continue
+        for option in "" --auto-deconfigure; do
+            for order in deb-first ddeb-first; do
+                what="from $from to $to${option:+ with $option}, $order"
+                fresh_root
+                dpkg_scratch -i $(debs "$from" deb-first) || { cat "$scratch/dpkg.log" >&2; fail "installing $from failed"; }
+                [ "$(installed)" = "$(pair_installed "$from")" ] || fail "after installing $from: $(installed)"
+                if dpkg_scratch $option -i $(debs "$to" $order); then ok=yes; else ok=no; fi
+                matched "$what"
+                if [ "$ok" = yes ]; then
+                    [ "$(installed)" = "$(pair_installed "$to")" ] || fail "$what: dpkg succeeded, and reports:
+$(installed)"
+                    [ -x "$root/usr/bin/Veskrun" ] || fail "$what: no /usr/bin/Veskrun"
+                elif [ -z "$option" ] && [ "$to" = veskrun ]; then
+                    [ "$(installed)" = "$(pair_installed "$from")" ] || fail "$what: dpkg refused, and left:
+$(installed)"
+                    grep -q -- '--auto-deconfigure' "$scratch/dpkg.log" || { cat "$scratch/dpkg.log" >&2; fail "$what: refused without naming --auto-deconfigure"; }
+                else
+                    cat "$scratch/dpkg.log" >&2
+                    fail "$what: dpkg failed"
+                fi
+                switches=$((switches + 1))
+            done
+        done
     done
 done
-echo "package test: dpkg switched between $(echo $packages) with their debug packages"
+echo "package test: dpkg switched between $(echo $packages) in $switches ways, each -dbgsym only ever beside its own program"
+
+# The same with apt, which works out what to remove: `apt-get install ./<deb> ./<ddeb>` of the
+# other level's pair, and of its program alone, in a scratch root of its own.
+if ! command -v apt-get >/dev/null; then
+    echo "package test: apt-get not installed; switching with apt not done"
+    exit 0
+fi
+apt_scratch() {
+    VESKRUN_INSTALL_ANY_CPU=yes apt-get -o Dir="$root" -o Dir::State::status="$admin/status" \
+        -o Dir::Bin::dpkg=/usr/bin/dpkg -o DPkg::Options::=--root="$root" -o DPkg::Options::=--force-script-chrootless \
+        -o DPkg::Options::=--force-not-root -o Debug::NoLocking=1 -o APT::Sandbox::User=root -y "$@" \
+        >"$scratch/apt.log" 2>&1 || { cat "$scratch/apt.log" >&2; fail "apt-get $*: failed"; }
+}
+for from in $packages; do
+    for to in $packages; do
+        [ "$to" = "$from" ] && continue
+        fresh_root
+        mkdir -p "$root/etc/apt/apt.conf.d" "$root/etc/apt/preferences.d" "$root/etc/apt/sources.list.d" \
+            "$root/var/cache/apt/archives/partial" "$root/var/lib/apt/lists/partial" "$root/var/log/apt"
+        : >"$root/etc/apt/sources.list"
+        apt_scratch install "$scratch"/out/"$from"_*.deb "$scratch"/out/"$from"-dbgsym_*.ddeb
+        [ "$(installed)" = "$(pair_installed "$from")" ] || fail "apt: after installing $from: $(installed)"
+        apt_scratch install "$scratch"/out/"$to"_*.deb
+        matched "apt: from $from to the $to program alone"
+        apt_scratch install "$scratch"/out/"$to"_*.deb "$scratch"/out/"$to"-dbgsym_*.ddeb
+        [ "$(installed)" = "$(pair_installed "$to")" ] || fail "apt: from $from to $to: $(installed)"
+    done
+done
+echo "package test: apt switched between $(echo $packages) with their debug packages, and to each program alone"

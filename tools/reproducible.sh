@@ -16,7 +16,7 @@ build_copy() { # SOURCE BUILD
     tar --exclude=./build -cf - . | tar -xf - -C "$1"
     cmake -S "$1" -B "$2" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DVESKRUN_BENCH=OFF >/dev/null
     cmake --build "$2" -j4 >/dev/null
-    (cd "$2" && cpack >/dev/null 2>&1)
+    (cd "$2" && cpack -B "$2" >/dev/null 2>&1) # the packages beside the tarball
     cmake --build "$2" --target dist >/dev/null
 }
 build_copy "$scratch/first/src" "$scratch/first/build"
