@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <grp.h>
+#include <regex>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/syscall.h>
@@ -322,9 +323,21 @@ TEST(unwritable_output_cases, run_every_option_of_veskruns_own)
 // business, not Veskrun's own: once the pipe is drained, it takes effect as it would for a
 // direct start. Held blocked by the caller, the launcher starts with it pending; at its default,
 // it ends Veskrun.
+// The number of write in the target's system call table, which /proc/<pid>/syscall shows: this
+// program's own, but for a 32-bit x86 Veskrun on an x86-64 host (__NR_write of asm/unistd_32.h).
+long target_write_call()
+{
+#ifdef __x86_64__
+    if (std::regex_match(paths().processor, std::regex("i.86"))) {
+        return 4;
+    }
+#endif
+    return SYS_write;
+}
+
 void wait_in_write_to_stderr(pid_t pid)
 {
-    const std::string in_write = std::to_string(SYS_write) + " 0x2 ";
+    const std::string in_write = std::to_string(target_write_call()) + " 0x2 ";
     for (int tries = 0; tries < 10000; ++tries) { // at most ten seconds
         std::string call;
         try {
@@ -403,7 +416,7 @@ class privileged : public ::testing::TestWithParam<privileged_copy> {
   protected:
     void SetUp() override
     {
-        if (sanitized) {
+        if (sanitized()) {
             GTEST_SKIP() << "the sanitizers' run-time behaves otherwise in secure-execution mode";
         }
         if (geteuid() != 0) {

@@ -147,7 +147,7 @@ TEST(small_stack, leaves_the_writing_runs_alone)
     if (!paths().emulator.empty()) {
         GTEST_SKIP() << "the emulator's own stack is what the limit would hold";
     }
-    if (sanitized) {
+    if (sanitized()) {
         GTEST_SKIP() << "the sanitizers' run-time needs a larger stack";
     }
     const runtime_home home;

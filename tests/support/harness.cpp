@@ -281,7 +281,10 @@ std::string error_text(int error)
     if (const auto it = known.find(error); it != known.end()) {
         return it->second;
     }
-    const run_result r = run_target(paths().error_text, {"error-text", std::to_string(error)}, {});
+    // By name: the target's number for it may differ from this program's.
+    const char* name = strerrorname_np(error);
+    const run_result r =
+        run_target(paths().error_text, {"error-text", name != nullptr ? name : std::to_string(error)}, {});
     if (!r.exited || r.status != 0 || r.out.empty() || r.out.back() != '\n') {
         throw std::runtime_error(paths().error_text + " gave no text for error " + std::to_string(error) +
                                  ": " + r.err);

@@ -3,6 +3,7 @@
 // stand-in launcher reported.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -94,6 +95,23 @@ class runtime_home {
 const test_paths& paths();
 // Reads the paths; on a missing one, says which on standard error and returns false.
 bool settle_paths();
+
+// How the Veskrun under test is built (VESKRUN_BUILT_AS): "sanitized" (the sanitizers bring
+// their own run-time libraries and malloc), "static" (no dynamic section, and no preloaded
+// library), "checks-own-level".
+inline bool built_as(const std::string& word)
+{
+    const strings& words = paths().built_as;
+    return std::find(words.begin(), words.end(), word) != words.end();
+}
+inline bool sanitized()
+{
+    return built_as("sanitized");
+}
+inline bool static_build()
+{
+    return built_as("static");
+}
 
 // The target C library's text for an error number (strerror's, as Veskrun prints it), which
 // need not be the test program's own C library.
