@@ -10,7 +10,10 @@
 namespace {
 
 // The soname of the target's C library, the one library a dynamic Veskrun needs.
-const std::string libc_soname = VESKRUN_TEST_C_LIBRARY == std::string("musl") ? "libc.so" : "libc.so.6";
+std::string libc_soname()
+{
+    return paths().c_library == "musl" ? "libc.so" : "libc.so.6";
+}
 
 std::string tool_output(const strings& argv)
 {
@@ -37,7 +40,7 @@ strings matches(const std::string& text, const std::string& pattern)
 
 TEST(binary, needs_libc_alone)
 {
-    if (sanitized) {
+    if (sanitized()) {
         GTEST_SKIP() << "the sanitizers bring their own run-time libraries";
     }
     strings needed = matches(readelf("-d"), R"(\(NEEDED\)\s+Shared library: \[([^\]]+)\])");
@@ -46,7 +49,7 @@ TEST(binary, needs_libc_alone)
     // ld-linux-aarch64.so.1, ld-linux-armhf.so.3, ld64.so.2 (ppc64el), ld.so.1 (mips64el), ...
     const std::regex loader(R"(ld(64)?(-linux[-\w]*)?\.so\.\d)");
     std::erase_if(needed, [&](const std::string& name) { return std::regex_match(name, loader); });
-    EXPECT_EQ(needed, static_build ? strings{} : strings{libc_soname});
+    EXPECT_EQ(needed, static_build() ? strings{} : strings{libc_soname()});
     // Nothing of the C++ run-time, whose symbols are all mangled: a libc has none.
     const strings imported =
         matches(tool_output({paths().nm, "-D", "--undefined-only", paths().veskrun}), R"(\bU (\S+))");
@@ -59,7 +62,7 @@ TEST(binary, needs_libc_alone)
 // to load, and it starts so.
 TEST(binary, static_build_needs_nothing)
 {
-    const std::string binary = static_build ? paths().veskrun : paths().other_linkage;
+    const std::string binary = static_build() ? paths().veskrun : paths().other_linkage;
     if (binary.empty()) {
         GTEST_SKIP() << "no static build here";
     }
@@ -75,7 +78,7 @@ TEST(binary, static_build_needs_nothing)
 
 TEST(binary, has_no_static_constructors)
 {
-    if (sanitized) {
+    if (sanitized()) {
         GTEST_SKIP() << "the sanitizers add constructors of their own";
     }
     // One .init_array entry, one address wide: the C runtime's own frame_dummy.
@@ -96,10 +99,10 @@ TEST(binary, is_hardened)
     EXPECT_NE(dynamic.find("BIND_NOW"), std::string::npos) << "no immediate binding";
     EXPECT_NE(readelf("-l").find("GNU_RELRO"), std::string::npos) << "no RELRO segment";
 
-    const std::string symbols = tool_output(static_build ? strings{paths().nm, paths().veskrun}
-                                                         : strings{paths().nm, "-D", paths().veskrun});
+    const std::string symbols = tool_output(static_build() ? strings{paths().nm, paths().veskrun}
+                                                           : strings{paths().nm, "-D", paths().veskrun});
     EXPECT_NE(symbols.find("__stack_chk_fail"), std::string::npos) << "no stack protector";
-    if (sanitized) {
+    if (sanitized()) {
         return; // the sanitizers' prefix data leads main
     }
     // Control-flow protection: on x86 (-fcf-protection) every function starts with an
@@ -107,7 +110,7 @@ TEST(binary, is_hardened)
     // address signature or a branch target mark. Debian's C runtime objects carry no property
     // note for either, so the instruction is what can be checked. The compiler offers no such
     // protection on the other targets.
-    const std::string processor = VESKRUN_TEST_PROCESSOR;
+    const std::string processor = paths().processor;
     const std::string landing = processor == "x86_64"                             ? "endbr64"
                                 : std::regex_match(processor, std::regex("i.86")) ? "endbr32"
                                 : processor == "aarch64"                          ? "(paciasp|bti)"
@@ -124,7 +127,7 @@ TEST(binary, is_hardened)
 // compiling, and Veskrun has none left; so the compile commands are what shows it.
 TEST(binary, is_compiled_fortified)
 {
-    if (sanitized) {
+    if (sanitized()) {
         GTEST_SKIP() << "not fortified under the sanitizers";
     }
     const std::string commands = read_file(paths().build_dir + "/compile_commands.json");

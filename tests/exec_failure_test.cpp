@@ -69,7 +69,7 @@ const caller_state exec_failure_callers[] = {
     {.name = "pipe_blocked_and_pending_no_descriptor_free",
      .blocked = {SIGPIPE}, .pending = {SIGPIPE}, .open_files_limit = 3},
     {.name = "pipe_blocked_and_pending_signal_mask_refused",
-     .blocked = {SIGPIPE}, .pending = {SIGPIPE}, .refused_calls = {SYS_rt_sigprocmask}},
+     .blocked = {SIGPIPE}, .pending = {SIGPIPE}, .refused_calls = {kernel_call::rt_sigprocmask}},
 };
 // clang-format on
 

@@ -97,10 +97,10 @@ class allocation_failure : public ::testing::TestWithParam<fault_case> {
   protected:
     void SetUp() override
     {
-        if (sanitized) {
+        if (sanitized()) {
             GTEST_SKIP() << "the sanitizers own malloc; the interposer cannot stand in front of them";
         }
-        if (static_build) {
+        if (static_build()) {
             GTEST_SKIP() << "a static Veskrun loads no preloaded library";
         }
         if (!paths().emulator.empty()) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <grp.h>
+#include <regex>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/syscall.h>
@@ -21,12 +22,8 @@ namespace {
 
 // The calls that take a pending signal without waiting: on a 32-bit architecture the old one
 // and the one with 64-bit time.
-const std::vector<long> take_calls = {
-    SYS_rt_sigtimedwait,
-#ifdef SYS_rt_sigtimedwait_time64
-    SYS_rt_sigtimedwait_time64,
-#endif
-};
+const std::vector<kernel_call> take_calls = {kernel_call::rt_sigtimedwait,
+                                             kernel_call::rt_sigtimedwait_time64};
 
 // The callers every unwritable output is tried under (tests/support/callers.h).
 // clang-format off
@@ -69,32 +66,32 @@ const caller_state caller_states[] = {
      .thread_pending = {SIGPIPE},
      .queued_signals_limit = 0},
     // A filter that refuses the guard's calls, one at a time.
-    {.name = "mask_refused", .refused_calls = {SYS_rt_sigprocmask}},
-    {.name = "pipe_ignored_mask_refused", .ignored = {SIGPIPE}, .refused_calls = {SYS_rt_sigprocmask}},
+    {.name = "mask_refused", .refused_calls = {kernel_call::rt_sigprocmask}},
+    {.name = "pipe_ignored_mask_refused", .ignored = {SIGPIPE}, .refused_calls = {kernel_call::rt_sigprocmask}},
     {.name = "pipe_blocked_and_pending_mask_refused",
      .blocked = {SIGPIPE},
      .pending = {SIGPIPE},
-     .refused_calls = {SYS_rt_sigprocmask}},
-    {.name = "pipe_blocked_pending_refused", .blocked = {SIGPIPE}, .refused_calls = {SYS_rt_sigpending}},
+     .refused_calls = {kernel_call::rt_sigprocmask}},
+    {.name = "pipe_blocked_pending_refused", .blocked = {SIGPIPE}, .refused_calls = {kernel_call::rt_sigpending}},
     {.name = "pipe_blocked_and_pending_pending_refused",
      .blocked = {SIGPIPE},
      .pending = {SIGPIPE},
-     .refused_calls = {SYS_rt_sigpending}},
+     .refused_calls = {kernel_call::rt_sigpending}},
     {.name = "take_refused", .refused_calls = take_calls},
     {.name = "pipe_blocked_take_refused", .blocked = {SIGPIPE}, .refused_calls = take_calls},
-    {.name = "queue_refused", .refused_calls = {SYS_rt_tgsigqueueinfo}},
-    {.name = "pipe_blocked_queue_refused", .blocked = {SIGPIPE}, .refused_calls = {SYS_rt_tgsigqueueinfo}},
-#ifdef SYS_rt_sigtimedwait_time64
+    {.name = "queue_refused", .refused_calls = {kernel_call::rt_tgsigqueueinfo}},
+    {.name = "pipe_blocked_queue_refused", .blocked = {SIGPIPE}, .refused_calls = {kernel_call::rt_tgsigqueueinfo}},
     // A 32-bit build on a kernel built without the old 32-bit time calls.
     {.name = "no_32_bit_time_calls",
-     .refused_calls = {SYS_rt_sigtimedwait, SYS_ppoll},
-     .refused_error = ENOSYS},
+     .refused_calls = {kernel_call::rt_sigtimedwait, kernel_call::ppoll},
+     .refused_error = ENOSYS,
+     .needs_time64_calls = true},
     {.name = "pipe_blocked_and_pending_no_32_bit_time_calls",
      .blocked = {SIGPIPE},
      .pending = {SIGPIPE},
-     .refused_calls = {SYS_rt_sigtimedwait, SYS_ppoll},
-     .refused_error = ENOSYS},
-#endif
+     .refused_calls = {kernel_call::rt_sigtimedwait, kernel_call::ppoll},
+     .refused_error = ENOSYS,
+     .needs_time64_calls = true},
 };
 // clang-format on
 
@@ -381,10 +378,22 @@ TEST(unwritable_output_cases, run_every_option_of_veskruns_own)
     }
 }
 
+// The number of write in the target's system call table, which /proc/<pid>/syscall shows: this
+// program's own, but for a 32-bit x86 Veskrun on an x86-64 host (__NR_write of asm/unistd_32.h).
+long target_write_call()
+{
+#ifdef __x86_64__
+    if (std::regex_match(paths().processor, std::regex("i.86"))) {
+        return 4;
+    }
+#endif
+    return SYS_write;
+}
+
 // Waits until Veskrun waits in a write to standard error.
 void wait_in_write_to_stderr(pid_t pid)
 {
-    const std::string in_write = std::to_string(SYS_write) + " 0x2 ";
+    const std::string in_write = std::to_string(target_write_call()) + " 0x2 ";
     for (int tries = 0; tries < 10000; ++tries) { // at most ten seconds
         std::string call;
         try {
@@ -564,7 +573,7 @@ class privileged : public ::testing::TestWithParam<privileged_copy> {
   protected:
     void SetUp() override
     {
-        if (sanitized) {
+        if (sanitized()) {
             GTEST_SKIP() << "the sanitizers' run-time behaves otherwise in secure-execution mode";
         }
         if (geteuid() != 0) {

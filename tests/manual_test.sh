@@ -70,7 +70,7 @@ answered=$(VESKRUN_EMULATOR=$emulator "$(dirname "$0")/support/usage_options.sh"
 
 # The processor-level refusal, in the words common to the loader's and the program's own: the
 # name of the program or its file before them, and, from the program, the level after them.
-if [ -n "${VESKRUN_QEMU_X86_64:-}" ] && [ "${VESKRUN_LEVEL:-x86-64}" != x86-64 ] && [ -z "$emulator" ]; then
+if [ -n "${VESKRUN_QEMU_X86_64:-}" ] && [ "${VESKRUN_TARGET_PROCESSOR:-}" = x86_64 ] && [ "${VESKRUN_LEVEL:-x86-64}" != x86-64 ] && [ -z "$emulator" ]; then
     said run "$VESKRUN_QEMU_X86_64" -cpu qemu64 "$veskrun" s | sed 's/^[^ ]*: //; s/ ([^)]*)$//' >>"$messages"
 else
     echo "manual test: the refusal below the level not provoked in this build; not checked" >&2

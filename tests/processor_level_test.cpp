@@ -10,13 +10,6 @@
 
 namespace {
 
-// Whether a dynamic build checks its level itself, the loader not refusing for it.
-#ifdef VESKRUN_TEST_DYNAMIC_CHECKS_LEVEL
-constexpr bool dynamic_build_checks_the_level = true;
-#else
-constexpr bool dynamic_build_checks_the_level = false;
-#endif
-
 struct processor_model {
     const char* name = "";
     const char* cpu = "";           // qemu's -cpu
@@ -74,14 +67,14 @@ class processor_level : public ::testing::TestWithParam<level_run> {};
 TEST_P(processor_level, is_refused_below_and_runs_at_or_above)
 {
     const processor_model& model = GetParam().model;
-    if (VESKRUN_TEST_PROCESSOR != std::string("x86_64")) {
-        GTEST_SKIP() << "the x86-64 processor models do not apply to the " << VESKRUN_TEST_PROCESSOR
+    if (paths().processor != "x86_64") {
+        GTEST_SKIP() << "the x86-64 processor models do not apply to the " << paths().processor
                      << " build, which has one level, the toolchain's default";
     }
     if (paths().qemu_x86_64.empty()) {
         GTEST_SKIP() << "needs qemu-x86_64 (Debian qemu-user)";
     }
-    if (sanitized) {
+    if (sanitized()) {
         GTEST_SKIP() << "the sanitizers' run-time does not start under qemu-user";
     }
     const std::string veskrun = GetParam().other_linkage ? paths().other_linkage : paths().veskrun;
@@ -112,8 +105,8 @@ TEST_P(processor_level, is_refused_below_and_runs_at_or_above)
         // reads, and waits, as for the rest of its output, where standard error is a full
         // non-blocking pipe read later. (glibc's loader's refusal is out of reach.) Only on
         // models qemu warns nothing about: qemu's own warning would meet the same stream.
-        const bool is_static = GetParam().other_linkage != static_build;
-        if ((is_static || dynamic_build_checks_the_level) && err == r.err) {
+        const bool is_static = GetParam().other_linkage != static_build();
+        if ((is_static || built_as("checks-own-level")) && err == r.err) {
             run_options dead_pipe;
             dead_pipe.dead_stderr = true;
             const run_result dead = run_on_the_model(dead_pipe);

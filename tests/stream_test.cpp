@@ -108,12 +108,7 @@ std::ostream& operator<<(std::ostream& os, const nonblocking_case& c)
 
 // The calls that wait for a descriptor: on a 32-bit architecture the old one and the one with
 // 64-bit time.
-const std::vector<long> ppoll_calls = {
-    SYS_ppoll,
-#ifdef SYS_ppoll_time64
-    SYS_ppoll_time64,
-#endif
-};
+const std::vector<kernel_call> ppoll_calls = {kernel_call::ppoll, kernel_call::ppoll_time64};
 
 // clang-format off
 const nonblocking_case nonblocking_cases[] = {
@@ -143,14 +138,13 @@ const nonblocking_case nonblocking_cases[] = {
      .full = true,
      .status = 255,
      .caller = {.name = "ppoll_refused", .refused_calls = ppoll_calls}},
-#ifdef SYS_ppoll_time64
     // A 32-bit build on a kernel built without the old 32-bit time calls.
     {.name = "trace_longer_than_the_pipe_no_32_bit_time_calls",
      .args = {"--verbose", "s", std::string(100 * 1024, 'x')},
      .caller = {.name = "no_32_bit_time_calls",
-                .refused_calls = {SYS_ppoll, SYS_rt_sigtimedwait},
-                .refused_error = ENOSYS}},
-#endif
+                .refused_calls = {kernel_call::ppoll, kernel_call::rt_sigtimedwait},
+                .refused_error = ENOSYS,
+                .needs_time64_calls = true}},
 };
 // clang-format on
 
@@ -194,7 +188,7 @@ TEST(small_stack, leaves_the_writing_runs_alone)
     if (!paths().emulator.empty()) {
         GTEST_SKIP() << "the emulator's own stack is what the limit would hold";
     }
-    if (sanitized) {
+    if (sanitized()) {
         GTEST_SKIP() << "the sanitizers' run-time needs a larger stack";
     }
     const runtime_home home;

@@ -4,9 +4,18 @@
 # same bytes; unpacked into a scratch directory with no git history beside it, the README's
 # demo and test commands pass; and `rpmbuild -ta` builds every level's RPM and its -debuginfo
 # from it, which rpmlint, set and filtered as the README says, has nothing to say about.
-# Usage: tools/release_check.sh [BUILD_DIR]   (default build/default, configured if need be)
+# Usage: tools/release_check.sh [--tested] [BUILD_DIR]   (default build/default, configured if need be)
+#   --tested  the working tree's tests have passed (CI's README stage): when the working tree is
+#             the commit and the tarball holds exactly its files, the unpacked tree's test workflow
+#             would build and test the same files again, and is left out; the unpacked tree
+#             still makes the same tarball without git.
 set -eu
 cd "$(dirname "$0")/.."
+tested=false
+if [ "${1:-}" = --tested ]; then
+    tested=true
+    shift
+fi
 build=${1:-build/default}
 [ -f "$build/CMakeCache.txt" ] || cmake --preset default >/dev/null
 fail() { echo "release check: $*" >&2; exit 1; }
@@ -28,9 +37,25 @@ tar -xzf "$tarball" -C "$scratch/unpacked"
 [ ! -e "$scratch/unpacked/$name/.git" ] || fail "the tarball carries .git"
 (cd "$scratch/unpacked/$name" && cmake --workflow --preset demo >"$scratch/demo.log" 2>&1) ||
     { cat "$scratch/demo.log" >&2; fail "the demo workflow failed in the unpacked tarball"; }
-(cd "$scratch/unpacked/$name" && cmake --workflow --preset test >"$scratch/test.log" 2>&1) ||
-    { cat "$scratch/test.log" >&2; fail "the test workflow failed in the unpacked tarball"; }
-echo "release check: unpacked, the demo and test workflows passed: $(grep 'tests passed' "$scratch/test.log")"
+if $tested && [ -z "$(git status --porcelain 2>/dev/null)" ] && [ -n "$(git rev-parse HEAD 2>/dev/null)" ]; then
+    mkdir "$scratch/committed"
+    git archive --format=tar HEAD | tar -xf - -C "$scratch/committed"
+    cp "$scratch/unpacked/$name/veskrun.spec" "$scratch/committed/"
+    mv "$scratch/unpacked/$name/build" "$scratch/build.demo"
+    diff -r "$scratch/committed" "$scratch/unpacked/$name" >"$scratch/diff.log" 2>&1 ||
+        { cat "$scratch/diff.log" >&2; fail "the tarball holds other files than the commit"; }
+    mv "$scratch/build.demo" "$scratch/unpacked/$name/build"
+    (cd "$scratch/unpacked/$name" && cmake --build build/default --target dist >"$scratch/dist.log" 2>&1) ||
+        { cat "$scratch/dist.log" >&2; fail "dist failed in the unpacked tarball"; }
+    cmp "$tarball" "$scratch/unpacked/$name/build/default/$name.tar.gz" ||
+        fail "dist in the unpacked tarball, without git, gave another tarball"
+    echo "release check: unpacked, the demo workflow passed; the tarball holds the commit the tests passed on, and makes itself again without git"
+else
+    ! $tested || echo "release check: the working tree is not the commit ($(git status --porcelain | wc -l) changes), so the unpacked tree is tested"
+    (cd "$scratch/unpacked/$name" && cmake --workflow --preset test >"$scratch/test.log" 2>&1) ||
+        { cat "$scratch/test.log" >&2; fail "the test workflow failed in the unpacked tarball"; }
+    echo "release check: unpacked, the demo and test workflows passed: $(grep 'tests passed' "$scratch/test.log")"
+fi
 
 # rpmbuild -ta, as the README says, for the first level and then every other.
 cp "$tarball" "$scratch/sources/"

@@ -4,6 +4,11 @@
 # differently named build directories, with the same SOURCE_DATE_EPOCH, and checks that the
 # Veskrun binaries, every package (.deb, the -dbgsym .ddeb, .rpm and its -debuginfo) and the
 # source tarball come out byte for byte the same.
+# Usage: tools/reproducible.sh [BUILD PACKAGES]
+# Given a Release build of this tree (BUILD, e.g. build/default) that was built, packed into
+# PACKAGES (e.g. build/packages, the package workflow's) and had its dist target made with the
+# SOURCE_DATE_EPOCH of this run, that build is the first of the two, and only the second is made,
+# from a copy of the source elsewhere.
 set -eu
 cd "$(dirname "$0")/.."
 : "${SOURCE_DATE_EPOCH:=$(git log -1 --format=%ct 2>/dev/null || echo 1700000000)}"
@@ -19,20 +24,37 @@ build_copy() { # SOURCE BUILD
     (cd "$2" && cpack -B "$2" >/dev/null 2>&1) # the packages beside the tarball
     cmake --build "$2" --target dist >/dev/null
 }
-build_copy "$scratch/first/src" "$scratch/first/build"
+if [ $# -ge 2 ]; then
+    first=$1 first_packages=$2
+    [ -f "$first/CMakeCache.txt" ] || { echo "reproducible: $first is no build" >&2; exit 2; }
+    grep -q '^CMAKE_BUILD_TYPE:[A-Z]*=Release$' "$first/CMakeCache.txt" ||
+        { echo "reproducible: $first is not a Release build" >&2; exit 2; }
+else
+    first=$scratch/first/build first_packages=$first
+    build_copy "$scratch/first/src" "$first"
+fi
 build_copy "$scratch/second-source-tree/src" "$scratch/second-source-tree/b"
 
 status=0
 # Every level's Veskrun (the build's level list), and every package.
-binaries=$(cut -d' ' -f1 "$scratch/first/build/levels.txt" | sed 's|$|/Veskrun|')
-for file in $binaries $(cd "$scratch/first/build" && ls *.deb *.ddeb *.rpm veskrun-*.tar.gz); do
-    a=$(sha256sum <"$scratch/first/build/$file")
-    b=$(sha256sum <"$scratch/second-source-tree/b/$file")
+second=$scratch/second-source-tree/b
+compare() { # FIRST SECOND NAME
+    a=$(sha256sum <"$1")
+    b=$(sha256sum <"$2")
     if [ "$a" = "$b" ]; then
-        echo "reproducible: $file ${a%% *}"
+        echo "reproducible: $3 ${a%% *}"
     else
-        echo "reproducible: $file DIFFERS" >&2
+        echo "reproducible: $3 DIFFERS" >&2
         status=1
     fi
+}
+for file in $(cut -d' ' -f1 "$first/levels.txt" | sed 's|$|/Veskrun|') $(cd "$first" && ls veskrun-*.tar.gz); do
+    compare "$first/$file" "$second/$file" "$file"
+done
+packages=$(cd "$second" && ls *.deb *.ddeb *.rpm)
+[ "$(cd "$first_packages" && ls *.deb *.ddeb *.rpm)" = "$packages" ] ||
+    { echo "reproducible: $first_packages holds other packages than $packages" >&2; status=1; }
+for file in $packages; do
+    compare "$first_packages/$file" "$second/$file" "$file"
 done
 exit $status

@@ -14,7 +14,7 @@ run_options with_caller(const caller_state& caller)
     options.thread_pending = caller.thread_pending;
     options.proc_masked = caller.proc_masked;
     options.open_files_limit = caller.open_files_limit;
-    options.refused_calls = caller.refused_calls;
+    options.refused_calls = target_calls(caller.refused_calls);
     options.refused_error = caller.refused_error;
     options.queued_signals_limit = caller.queued_signals_limit;
     options.supplementary_groups = caller.supplementary_groups;
@@ -28,7 +28,10 @@ std::string caller_state_unavailable(const caller_state& caller)
     if (takes_away && !paths().emulator.empty()) {
         return "the emulator's own start would be what the state takes away from";
     }
-    if (takes_away && sanitized) {
+    if (caller.needs_time64_calls && !target_has_time64_calls()) {
+        return "the target has no 64-bit time calls beside the old ones: a 32-bit architecture's state";
+    }
+    if (takes_away && sanitized()) {
         return "the sanitizers' run-time needs /proc, descriptors and signal calls of its own";
     }
     if (caller.supplementary_groups > 0 && geteuid() != 0) {

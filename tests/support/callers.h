@@ -9,19 +9,21 @@
 #include <vector>
 
 #include "harness.h"
+#include "seccomp_deny.h"
 
 struct caller_state {
     const char* name = "";
     std::vector<int> blocked = {};
     std::vector<int> ignored = {};
     std::vector<int> pending = {};
-    std::vector<int> thread_pending = {}; // pending for its thread, as its own failed write leaves one
-    bool proc_masked = false;             // /proc an empty file system
-    long open_files_limit = -1;           // RLIMIT_NOFILE; 3: every descriptor in use
-    std::vector<long> refused_calls = {}; // failed with refused_error by a seccomp filter
-    int refused_error = EPERM;      // EPERM, as container runtimes refuse; ENOSYS, as a kernel without them
-    long queued_signals_limit = -1; // RLIMIT_SIGPENDING; 0: no signal a sender may refuse is queued
-    int supplementary_groups = 0;   // as many groups: /proc/self/status longer than a page before SigPnd
+    std::vector<int> thread_pending = {};        // pending for its thread, as its own failed write leaves one
+    bool proc_masked = false;                    // /proc an empty file system
+    long open_files_limit = -1;                  // RLIMIT_NOFILE; 3: every descriptor in use
+    std::vector<kernel_call> refused_calls = {}; // failed with refused_error by a seccomp filter
+    int refused_error = EPERM;       // EPERM, as container runtimes refuse; ENOSYS, as a kernel without them
+    bool needs_time64_calls = false; // only where the target has 64-bit time calls beside the old ones
+    long queued_signals_limit = -1;  // RLIMIT_SIGPENDING; 0: no signal a sender may refuse is queued
+    int supplementary_groups = 0;    // as many groups: /proc/self/status longer than a page before SigPnd
 };
 
 // The options that start a program in the caller's state.

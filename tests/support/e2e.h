@@ -19,19 +19,6 @@
 #include "expected_texts.h"
 #include "harness.h"
 
-// Builds under the sanitizers bring their own run-time libraries and malloc.
-#ifdef VESKRUN_TEST_SANITIZED
-inline constexpr bool sanitized = true;
-#else
-inline constexpr bool sanitized = false;
-#endif
-// A static Veskrun: no dynamic section, and no preloaded library.
-#ifdef VESKRUN_TEST_STATIC
-inline constexpr bool static_build = true;
-#else
-inline constexpr bool static_build = false;
-#endif
-
 // In the texts of a case: "@H" stands for the case's scratch runtime home, "@L" for the path of
 // the launcher that Veskrun should start (under VESKHOME, or under the build's default home).
 inline const std::string scratch_home = "@H";

@@ -163,9 +163,8 @@ void set_up_child(const run_options& options, const child_stream& out, const chi
         limit.rlim_cur = static_cast<rlim_t>(options.open_files_limit);
         setrlimit(RLIMIT_NOFILE, &limit);
     }
-    if (!options.refused_calls.empty() &&
-        !deny_system_calls(options.refused_calls.data(), options.refused_calls.size(),
-                           options.refused_error)) {
+    if (!options.refused_calls.numbers.empty() &&
+        !deny_system_calls(options.refused_calls, options.refused_error)) {
         _exit(126);
     }
 }
@@ -344,7 +343,10 @@ std::string error_text(int error)
     if (const auto it = known.find(error); it != known.end()) {
         return it->second;
     }
-    const run_result r = run_target(paths().error_text, {"error-text", std::to_string(error)}, {});
+    // By name: the target's number for it may differ from this program's.
+    const char* name = strerrorname_np(error);
+    const run_result r =
+        run_target(paths().error_text, {"error-text", name != nullptr ? name : std::to_string(error)}, {});
     if (!r.exited || r.status != 0 || r.out.empty() || r.out.back() != '\n') {
         throw std::runtime_error(paths().error_text + " gave no text for error " + std::to_string(error) +
                                  ": " + r.err);

@@ -3,6 +3,7 @@
 // stand-in launcher reported.
 #pragma once
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <optional>
@@ -10,6 +11,7 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "seccomp_deny.h"
 #include "test_paths.h"
 
 // What the stand-in launcher was started with.
@@ -45,9 +47,9 @@ struct run_options {
     int stderr_fd = -1;       // the same for standard error
     bool nonblocking = false; // the child's side of its stream pipes is O_NONBLOCK, as callers leave it
     // What a container, a chroot or a server at its limits leaves a program (caller_state):
-    bool proc_masked = false;             // an empty file system over /proc, in a mount namespace of its own
-    long open_files_limit = -1;           // soft RLIMIT_NOFILE when not negative (3: no descriptor free)
-    std::vector<long> refused_calls = {}; // system calls (SYS_...) a seccomp filter fails with refused_error
+    bool proc_masked = false;       // an empty file system over /proc, in a mount namespace of its own
+    long open_files_limit = -1;     // soft RLIMIT_NOFILE when not negative (3: no descriptor free)
+    call_filter refused_calls = {}; // system calls a seccomp filter fails with refused_error
     int refused_error = EPERM;      // EPERM as a container's filter, ENOSYS as a kernel without the call
     long queued_signals_limit = -1; // soft RLIMIT_SIGPENDING when not negative (0: none may be queued)
     int supplementary_groups = 0;   // that many supplementary groups (as root), which lengthen /proc's files
@@ -106,6 +108,23 @@ class runtime_home {
 const test_paths& paths();
 // Reads the paths; on a missing one, says which on standard error and returns false.
 bool settle_paths();
+
+// How the Veskrun under test is built (VESKRUN_BUILT_AS): "sanitized" (the sanitizers bring
+// their own run-time libraries and malloc), "static" (no dynamic section, and no preloaded
+// library), "checks-own-level".
+inline bool built_as(const std::string& word)
+{
+    const strings& words = paths().built_as;
+    return std::find(words.begin(), words.end(), word) != words.end();
+}
+inline bool sanitized()
+{
+    return built_as("sanitized");
+}
+inline bool static_build()
+{
+    return built_as("static");
+}
 
 // The target C library's text for an error number (strerror's, as Veskrun prints it), which
 // need not be the test program's own C library.

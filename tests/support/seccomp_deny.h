@@ -6,10 +6,33 @@
 #pragma once
 
 #include <cerrno>
-#include <cstddef>
+#include <vector>
 
-// Installs a filter under which each of calls[0 .. count) (numbers of this program's own
-// architecture, SYS_...) fails with `error` and does nothing; a call made under another
-// architecture's numbers passes. Sets no_new_privs first, as an unprivileged process must.
-// False, with errno set, when the kernel refuses either step; at most 32 calls.
-bool deny_system_calls(const long* calls, std::size_t count, int error = EPERM);
+// The calls the tables refuse, by name: the program under test may make them under another
+// architecture's numbers than this program's (an i386 Veskrun driven by x86-64 test programs).
+enum class kernel_call {
+    rt_sigprocmask,
+    rt_sigpending,
+    rt_sigtimedwait,
+    rt_sigtimedwait_time64,
+    rt_tgsigqueueinfo,
+    ppoll,
+    ppoll_time64,
+};
+
+// The architecture, as a filter sees it, and the numbers of some calls under it.
+struct call_filter {
+    unsigned arch = 0;
+    std::vector<long> numbers = {};
+};
+
+// The target's architecture and its numbers for `calls`; a call the target does not have (the
+// 64-bit time calls of a 64-bit architecture) is left out. Made before the fork.
+call_filter target_calls(const std::vector<kernel_call>& calls);
+// Whether the target has 64-bit time calls beside the old ones: a 32-bit architecture.
+bool target_has_time64_calls();
+
+// Installs a filter under which each of the filter's calls fails with `error` and does nothing;
+// a call made under another architecture passes. Sets no_new_privs first, as an unprivileged
+// process must. False, with errno set, when the kernel refuses either step; at most 32 calls.
+bool deny_system_calls(const call_filter& calls, int error = EPERM);

@@ -162,9 +162,9 @@ void full_seqpacket_socket::shut_down() const
 
 strings under_strace(const std::string& error, int when)
 {
-#ifdef VESKRUN_TEST_SANITIZED
-    return {}; // LeakSanitizer refuses to run under a tracer
-#endif
+    if (sanitized()) {
+        return {}; // LeakSanitizer refuses to run under a tracer
+    }
     static const bool usable = [] {
         const std::string strace = on_path("strace");
         if (access(strace.c_str(), X_OK) != 0) {
