@@ -20,9 +20,7 @@
 # The third, run before and after every other test, checks that none changed the build's record
 # of the user's install.
 set -eu
-fail() { echo "install test: $*" >&2; exit 1; }
-scratch=$(mktemp -d) # outside the build tree, which holds no other Veskrun
-trap 'rm -rf "$scratch"' EXIT
+. "$(dirname "$0")/lib.sh" # $scratch: outside the build tree, which holds no other Veskrun
 
 # `cmake --install` and the uninstall: within a time limit (a walk that never ends is a
 # failure, not a hung test) and without CMake's warnings.

@@ -12,11 +12,11 @@
 #   and the packager's settings VESKRUN_CONTACT and VESKRUN_HOMEPAGE,
 #   the target's architecture as each format names it: VESKRUN_DEB_ARCH, VESKRUN_RPM_ARCH
 set -eu
+. "$(dirname "$0")/lib.sh" # $scratch: outside the build tree, which holds no other Veskrun
 # Inside rpmbuild's %check the packages are what is being built: making them again there would
 # start rpmbuild within rpmbuild.
 if [ -n "${RPM_BUILD_ROOT:-}" ]; then
-    echo "package test: skipped in rpmbuild's %check, which it would start again"
-    exit 77
+    skip "in rpmbuild's %check, which it would start again"
 fi
 build=$1
 version=$VESKRUN_VERSION
@@ -25,9 +25,6 @@ homepage=$VESKRUN_HOMEPAGE
 emulator=${VESKRUN_EMULATOR:-}
 # <level> <package> <features...>, one line per level, from the build's level table.
 level_list=$build/levels.txt
-scratch=$(mktemp -d) # outside the build tree, which holds no other Veskrun
-trap 'rm -rf "$scratch"' EXIT
-fail() { echo "package test: $*" >&2; exit 1; }
 count() { set -- $1; [ -e "$1" ] && echo $# || echo 0; }
 build_id() { readelf -n "$1" | sed -n 's/.*Build ID: //p'; }
 packages=$(cut -d' ' -f2 "$level_list")

@@ -15,17 +15,14 @@
 #   refusing the other level's program.
 # Usage: rpm_recipe_test.sh BUILD_DIR SOURCE_DIR
 set -eu
+. "$(dirname "$0")/lib.sh"
 if [ -n "${RPM_BUILD_ROOT:-}" ]; then
-    echo "rpm recipe test: skipped in rpmbuild's %check, which it would start again"
-    exit 77
+    skip "in rpmbuild's %check, which it would start again"
 fi
 build=$(cd "$1" && pwd) source=$(cd "$2" && pwd)
-fail() { echo "rpm recipe test: $*" >&2; exit 1; }
 for tool in rpmbuild rpmlint; do
-    command -v $tool >/dev/null || { echo "rpm recipe test: $tool not installed; not tested"; exit 77; }
+    command -v $tool >/dev/null || skip "$tool not installed; not tested"
 done
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
 cache() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
 version=$(sed -n 's/^set(VESKRUN_DIST_NAME \[==\[veskrun-\(.*\)\]==\])$/\1/p' "$build/packaging/packaging-settings.cmake")
 tarball=veskrun-$version.tar.gz
