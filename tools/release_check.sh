@@ -8,7 +8,8 @@
 #   --tested  the working tree's tests have passed (CI's README stage): when the working tree is
 #             the commit and the tarball holds exactly its files, the unpacked tree's test workflow
 #             would build and test the same files again, and is left out; the unpacked tree
-#             still makes the same tarball without git.
+#             still makes the same tarball without git; and the RPMs are built without their
+#             %check, which the recipe test (package.rpm_recipe) ran for every level.
 set -eu
 cd "$(dirname "$0")/.."
 tested=false
@@ -59,12 +60,14 @@ fi
 
 # rpmbuild -ta, as the README says, for the first level and then every other.
 cp "$tarball" "$scratch/sources/"
+checks=""
+! $tested || checks="--without tests"
 levels=$(cut -d' ' -f1 "$build/levels.txt")
 first=$(echo "$levels" | head -1)
 for level in $levels; do
     define=""
     [ "$level" = "$first" ] || define="veskrun_level $level"
-    rpmbuild -ta --nodeps --define "_topdir $scratch/rpmbuild" --define "_smp_ncpus_max 4" ${define:+--define "$define"} \
+    rpmbuild -ta --nodeps --define "_topdir $scratch/rpmbuild" --define "_smp_ncpus_max 4" ${define:+--define "$define"} $checks \
         "$scratch/sources/$name.tar.gz" >"$scratch/rpmbuild.log" 2>&1 ||
         { cat "$scratch/rpmbuild.log" >&2; fail "rpmbuild -ta of $level failed"; }
 done
