@@ -142,6 +142,11 @@ foreach(name DEFAULT_HOME VERSION_MAJOR VERSION_MINOR RELEASE_YEAR RELEASE_MONTH
     string(REPLACE "'" "'\\''" value "${${name}}")
     list(APPEND settings "    '-D${name}=${value}'")
 endforeach()
+# The history the changelogs are written from, as the tarball holds it: relative to its tree.
+file(RELATIVE_PATH news ${PROJECT_SOURCE_DIR} ${veskrun_news})
+if(NOT news MATCHES "^\\.\\./")
+    list(APPEND settings "    '-DVESKRUN_NEWS=${news}'")
+endif()
 list(JOIN settings " \\\n" VESKRUN_RPM_RECIPE_SETTINGS)
 string(REPLACE "%" "%%" VESKRUN_RPM_RECIPE_SETTINGS "${VESKRUN_RPM_RECIPE_SETTINGS}")
 string(REPLACE "%" "%%" VESKRUN_RPM_CHANGELOG "${VESKRUN_RPM_CHANGELOG}")

@@ -38,7 +38,7 @@ other_levels="x86-64;x86-64-v3"
 [ "$(cache VESKRUN_LEVELS)" != "$other_levels" ] || other_levels="x86-64-v2"
 set -- -S "$source" -B "$scratch/other" -DBUILD_TESTING=OFF "-DVESKRUN_LEVELS=$other_levels"
 for name in DEFAULT_HOME VERSION_MAJOR VERSION_MINOR RELEASE_YEAR RELEASE_MONTH RELEASE_DAY BUILD_ARCH \
-    LEGACY_DEFAULT_PACKAGES VESKRUN_CONTACT VESKRUN_HOMEPAGE; do
+    LEGACY_DEFAULT_PACKAGES VESKRUN_CONTACT VESKRUN_HOMEPAGE VESKRUN_NEWS; do
     set -- "$@" "-D$name=$(cache "$name")"
 done
 cmake "$@" >"$scratch/other.log" 2>&1 || { cat "$scratch/other.log" >&2; fail "configuring the other build failed"; }
