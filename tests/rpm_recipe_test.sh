@@ -80,7 +80,10 @@ lacking() { # LEVEL
 # %check runs the same tests whatever the level, and this build's own tests have run them against
 # every level: it runs for the first level that can run here, and again through Fedora's macros
 # below, which is what it shows.
+# VESKRUN_RPM_CHECK=OFF (a build whose settings, not its tests, are what is new: CI's
+# other-settings, after the README build's recipe test has run %check) builds every RPM without.
 checked=""
+[ "${VESKRUN_RPM_CHECK:-ON}" != OFF ] || checked="the README build"
 for level in $levels; do
     missing=$(lacking "$level")
     if [ -n "$missing" ]; then
@@ -145,7 +148,11 @@ cat >"$scratch/macros.cmake" <<MACROS
   %__ctest --output-on-failure --force-new-ctest-process %{?_smp_mflags} %{**} \\
   cd -
 MACROS
-rpmbuild_ta fedora --load "$scratch/macros.cmake"
+if [ "${VESKRUN_RPM_CHECK:-ON}" = OFF ]; then
+    rpmbuild_ta fedora --load "$scratch/macros.cmake" --without tests
+else
+    rpmbuild_ta fedora --load "$scratch/macros.cmake"
+fi
 log=$scratch/rpmbuild-fedora.log
 grep -q -- '-B "\?redhat-linux-build' "$log" || grep -q 'redhat-linux-build' "$log" || fail "the build did not go through %cmake"
 compiles=$(grep -E '(c\+\+|g\+\+|cc) .* -c [^ ]*/src/main\.cpp$' "$log" || true)
@@ -153,12 +160,13 @@ compiles=$(grep -E '(c\+\+|g\+\+|cc) .* -c [^ ]*/src/main\.cpp$' "$log" || true)
 echo "$compiles" | grep -v -q -- "$marker" && fail "a compile line of src/main.cpp lacks %optflags' $marker:
 $(echo "$compiles" | grep -v -- "$marker" | head -1)"
 # The end-to-end tests, the ELF hardening checks among them, ran on what those flags built.
-grep -Eq 'Test +#[0-9]+: e2e\.[^ ]+ \.+ +Passed' "$log" || fail "the end-to-end tests did not pass in %check"
+[ "${VESKRUN_RPM_CHECK:-ON}" = OFF ] || grep -Eq 'Test +#[0-9]+: e2e\.[^ ]+ \.+ +Passed' "$log" ||
+    fail "the end-to-end tests did not pass in %check"
 links=$(grep -E ' -o [^ ]*x86-64[^ /]*/Veskrun( |$)' "$log" || true)
 [ -n "$links" ] || fail "no link line of a Veskrun in the verbose build log"
 echo "$links" | grep -v -q -- "$ldmarker" && fail "a link line of Veskrun lacks %build_ldflags' $ldmarker:
 $(echo "$links" | grep -v -- "$ldmarker" | head -1)"
-echo "rpm recipe test: through Fedora's %cmake macros, %optflags ($marker) on $(echo "$compiles" | wc -l) compile lines of src/main.cpp, %build_ldflags ($ldmarker) on $(echo "$links" | wc -l) link lines of Veskrun; %check passed"
+echo "rpm recipe test: through Fedora's %cmake macros, %optflags ($marker) on $(echo "$compiles" | wc -l) compile lines of src/main.cpp, %build_ldflags ($ldmarker) on $(echo "$links" | wc -l) link lines of Veskrun$([ "${VESKRUN_RPM_CHECK:-ON}" = OFF ] && echo ', built without %check' || echo '; %check passed')"
 
 # Switching levels with rpm in a scratch root. What the packages require of the system (the C
 # library, a shell for %pre) is provided there by a package made for it.

@@ -8,8 +8,8 @@
 #   --tested  the working tree's tests have passed (CI's README stage): when the working tree is
 #             the commit and the tarball holds exactly its files, the unpacked tree's test workflow
 #             would build and test the same files again, and is left out; the unpacked tree
-#             still makes the same tarball without git; and the RPMs are built without their
-#             %check, which the recipe test (package.rpm_recipe) ran for every level.
+#             still makes the same tarball without git; and rpmbuild -ta is left to the recipe
+#             test (package.rpm_recipe), which built every level's RPMs from the same files.
 set -eu
 cd "$(dirname "$0")/.."
 tested=false
@@ -38,7 +38,9 @@ tar -xzf "$tarball" -C "$scratch/unpacked"
 [ ! -e "$scratch/unpacked/$name/.git" ] || fail "the tarball carries .git"
 (cd "$scratch/unpacked/$name" && cmake --workflow --preset demo >"$scratch/demo.log" 2>&1) ||
     { cat "$scratch/demo.log" >&2; fail "the demo workflow failed in the unpacked tarball"; }
+same_files=false
 if $tested && [ -z "$(git status --porcelain 2>/dev/null)" ] && [ -n "$(git rev-parse HEAD 2>/dev/null)" ]; then
+    same_files=true
     mkdir "$scratch/committed"
     git archive --format=tar HEAD | tar -xf - -C "$scratch/committed"
     cp "$scratch/unpacked/$name/veskrun.spec" "$scratch/committed/"
@@ -58,16 +60,18 @@ else
     echo "release check: unpacked, the demo and test workflows passed: $(grep 'tests passed' "$scratch/test.log")"
 fi
 
+if $tested && $same_files; then
+    echo "release check: rpmbuild -ta left to the recipe test, which built every level from the same files"
+    exit 0
+fi
 # rpmbuild -ta, as the README says, for the first level and then every other.
 cp "$tarball" "$scratch/sources/"
-checks=""
-! $tested || checks="--without tests"
 levels=$(cut -d' ' -f1 "$build/levels.txt")
 first=$(echo "$levels" | head -1)
 for level in $levels; do
     define=""
     [ "$level" = "$first" ] || define="veskrun_level $level"
-    rpmbuild -ta --nodeps --define "_topdir $scratch/rpmbuild" --define "_smp_ncpus_max 4" ${define:+--define "$define"} $checks \
+    rpmbuild -ta --nodeps --define "_topdir $scratch/rpmbuild" --define "_smp_ncpus_max 4" ${define:+--define "$define"} \
         "$scratch/sources/$name.tar.gz" >"$scratch/rpmbuild.log" 2>&1 ||
         { cat "$scratch/rpmbuild.log" >&2; fail "rpmbuild -ta of $level failed"; }
 done
