@@ -49,12 +49,14 @@ echo "rpm recipe test: the builds of $(cache VESKRUN_LEVELS) and $other_levels m
 
 # rpmbuild -ta, as a packager runs it; the build dependencies are this machine's Debian
 # packages, which rpm's database does not know. The test programs, not what they test, are
-# compiled without optimisation, as CI's cross builds have them, in about half the time.
+# compiled without optimisation, as CI's builds have them, in about half the time; the tests
+# that configure and build copies of the project have run on this very tree in this build, and
+# are left out of %check.
 rpmbuild_ta() { # NAME [rpmbuild options...]
     name=$1
     shift
     rpmbuild -ta --nodeps --define "_topdir $scratch/top-$name" --define "_smp_ncpus_max 4" \
-        --define "veskrun_cmake_options -DVESKRUN_TEST_COMPILE_OPTIONS=-O0" "$@" \
+        --define "veskrun_cmake_options -DVESKRUN_TEST_COMPILE_OPTIONS=-O0 -DVESKRUN_TEST_CONFIGURE=OFF" "$@" \
         "$scratch/this/$tarball" >"$scratch/rpmbuild-$name.log" 2>&1 ||
         { tail -50 "$scratch/rpmbuild-$name.log" >&2; fail "rpmbuild -ta $*: failed"; }
     case " $* " in
