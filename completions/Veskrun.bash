@@ -40,8 +40,12 @@ _Veskrun()
         COMPREPLY=($(compgen -W '-e' -- "$cur"))
         return
     fi
-    COMPREPLY=($(compgen -W '--help --version --verbose --default-packages= -e --save --no-environ
-        --no-site-file --no-init-file --restore --vanilla' -- "$cur"))
+    # Written by tools/options.sh from src/options.txt.
+    # BEGIN options bash
+    local options='--help --version --verbose --default-packages= --save --no-environ
+       --no-site-file --no-init-file --restore --vanilla -e'
+    # END options bash
+    COMPREPLY=($(compgen -W "$options" -- "$cur"))
     [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
 }
 complete -F _Veskrun Veskrun

@@ -29,24 +29,27 @@ function __veskrun_completing
     contains -- $state $argv
 end
 
+# The options, written by tools/options.sh from src/options.txt. A valued option is one word,
+# not an option with a separate value: "--default-packages LIST" would make LIST the script.
+# BEGIN options fish
+function __veskrun_option_value
+    string match -q -r -- '^(--default-packages)=' (commandline -ct)
+end
 complete -c Veskrun -n '__veskrun_completing options' -l help -d 'Print usage and exit'
 complete -c Veskrun -n '__veskrun_completing options' -l version -d 'Print version and exit'
 complete -c Veskrun -n '__veskrun_completing options' -l verbose -d 'Print information on progress'
-# A word, not an option with a separate value: "--default-packages LIST" would make LIST the script.
-function __veskrun_package_list
-    string match -q -- '--default-packages=*' (commandline -ct)
-end
-complete -c Veskrun -n '__veskrun_completing options; and not __veskrun_package_list' -a --default-packages= -d "Attach these packages on startup; a comma-separated LIST of package names, or 'NULL'"
-# File names only where a file may stand: never in the package list after "--default-packages=",
-# which is the user's, nor in -e's expression. fish makes its autosuggestions without running
-# any condition, so the rule that offers none has no condition, and the file names come from a
-# rule that has one.
-complete -c Veskrun -f
-complete -c Veskrun -n 'not __veskrun_completing expression; and not __veskrun_package_list' -F
-complete -c Veskrun -n '__veskrun_completing options expressions expression' -s e -x -d 'Evaluate an expression instead of a script file'
+complete -c Veskrun -n '__veskrun_completing options; and not __veskrun_option_value' -a --default-packages= -d "Attach these packages on startup; a comma-separated LIST of package names, or 'NULL'"
 complete -c Veskrun -n '__veskrun_completing options' -l save -d 'Do save workspace at the end of the session'
 complete -c Veskrun -n '__veskrun_completing options' -l no-environ -d "Don't read the site and user environment files"
 complete -c Veskrun -n '__veskrun_completing options' -l no-site-file -d "Don't read the site-wide VESKprofile"
 complete -c Veskrun -n '__veskrun_completing options' -l no-init-file -d "Don't read the user VESK profile"
 complete -c Veskrun -n '__veskrun_completing options' -l restore -d 'Do restore previously saved objects at startup'
 complete -c Veskrun -n '__veskrun_completing options' -l vanilla -d 'Combine --no-save, --no-restore, --no-site-file, --no-init-file and --no-environ'
+complete -c Veskrun -n '__veskrun_completing options expressions expression' -s e -x -d 'Evaluate an expression instead of a script file'
+# END options fish
+# File names only where a file may stand: never in the value after "--default-packages=" (the
+# user's package list), nor in -e's expression. fish makes its autosuggestions without running
+# any condition, so the rule that offers none has no condition, and the file names come from a
+# rule that has one.
+complete -c Veskrun -f
+complete -c Veskrun -n 'not __veskrun_completing expression; and not __veskrun_option_value' -F

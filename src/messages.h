@@ -4,6 +4,8 @@
 
 #include "config.h"
 
+// The usage text, written by tools/options.sh from src/options.txt: edit it there.
+// BEGIN options usage
 inline constexpr char usage_text[] = R"(Usage: Veskrun [options] file [args]
    or: Veskrun [options] -e expr [-e expr2 ...] [args]
 A binary front-end to VESK, for use in scripting applications.
@@ -27,6 +29,7 @@ Expressions (one or more '-e <expr>') may be used *instead* of 'file'.
 Any additional 'args' can be accessed from VESK via 'commandArgs(TRUE)'.
 See also  ?Veskrun  from within VESK.
 )";
+// END options usage
 
 inline constexpr char version_line[] = "Veskrun (VESK) version " VERSION_MAJOR "." VERSION_MINOR
                                        " (" RELEASE_YEAR "-" RELEASE_MONTH "-" RELEASE_DAY ")\n";

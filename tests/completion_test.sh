@@ -5,7 +5,7 @@
 # (tmux). Each row types a line and TAB, then a marker; once the marker shows, every key before
 # it has been handled, and the line is read off the screen. No fixed waits: each wait ends as
 # soon as the screen shows what it waits for, and gives up after a bound. Each shell's list for
-# "Veskrun -" must also name exactly the options of the usage text, no more and no fewer.
+# "Veskrun -" must also name exactly the options of src/options.txt, no more and no fewer.
 # With BUILD_DIR, also fish after an install to a scratch prefix, set up as the README says for
 # /usr/local: the README's line in config.fish, and the completion fish generates from the
 # installed manual page (as it does on its first start) there to be outranked.
@@ -120,11 +120,13 @@ listing() { # SHELL
     done
     tmux_ kill-session -t "$session"
     sed -e ':a' -e 's/([^()]*)//g' -e 'ta' -e 's/ -- .*//' <<<"$screen" |
-        grep -oE '(^| )--?[a-z][a-z-]*' | tr -d ' ' | sort -u | tr '\n' ' '
+        grep -oE '(^| )--?[a-zA-Z][a-zA-Z-]*' | tr -d ' ' | sort -u | tr '\n' ' '
 }
-usage_options=$("$source_dir/tests/support/usage_options.sh" "$veskrun" | tr -d '=' | sort -u | tr '\n' ' ')
-# The options of the usage text that take their value after "=".
-valued_options=$("$source_dir/tests/support/usage_options.sh" "$veskrun" | grep '=$' | tr '\n' ' ')
+# The options of the table, src/options.txt: its long and short forms; the long options that
+# take their value after "=".
+table_rows() { grep -E '^(-|--[a-z][a-z-]*) +(-|-[a-zA-Z]) ' "$source_dir/src/options.txt"; }
+table_options=$(table_rows | awk '{ print $1; print $2 }' | grep -vx -- - | sort -u | tr '\n' ' ')
+valued_options=$(table_rows | awk '$1 != "-" && $4 != "-" { print $1 "=" }' | tr '\n' ' ')
 
 sessions=0 rows=0
 # One server for every row: with exit-empty off, it stays up between one row's session and the
@@ -132,9 +134,9 @@ sessions=0 rows=0
 tmux_ start-server \; set-option -g exit-empty off
 
 for shell in bash zsh fish; do
-    # Every option of the usage text, and no other.
+    # Every option of the table, and no other.
     got=$(listing $shell)
-    [ "$got" = "$usage_options" ] || fail "$shell lists '$got' for 'Veskrun -'; the usage text names '$usage_options'"
+    [ "$got" = "$table_options" ] || fail "$shell lists '$got' for 'Veskrun -'; src/options.txt names '$table_options'"
     # Veskrun's own options, completed whole, the one that takes a value without a blank.
     check $shell 'Veskrun --verb' 'Veskrun --verbose '
     check $shell 'Veskrun --no-env' 'Veskrun --no-environ '

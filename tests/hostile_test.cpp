@@ -16,6 +16,7 @@
 
 #include "callers.h"
 #include "e2e.h"
+#include "options.h"
 #include "streams.h"
 
 namespace {
@@ -353,25 +354,15 @@ std::string output_run_name(const ::testing::TestParamInfo<output_run>& run)
 
 INSTANTIATE_TEST_SUITE_P(cases, unwritable_output, ::testing::ValuesIn(every_output_run()), output_run_name);
 
-// Each option of Veskrun's own, as the usage text lists them, writes something: every one is run
-// above with its output unwritable.
+// Each option that Veskrun takes or answers itself writes something: every one is run above
+// with its output unwritable, in one row or more.
 TEST(unwritable_output_cases, run_every_option_of_veskruns_own)
 {
-    const std::string& usage = expected::usage;
-    const std::size_t from = usage.find("\nOptions:\n");
-    const std::size_t to = usage.find("\nand options to VESK");
-    ASSERT_TRUE(from != std::string::npos && to != std::string::npos) << usage;
-    strings own;
-    for (std::size_t at = usage.find("\n  --", from); at < to; at = usage.find("\n  --", at + 1)) {
-        const std::size_t end = usage.find_first_of(" =\n", at + 3);
-        own.push_back(usage.substr(at + 3, end - at - 3 + (usage[end] == '=' ? 1 : 0)));
-    }
-    ASSERT_FALSE(own.empty());
-    for (const std::string& option : own) {
+    for (const std::string option : options::veskruns_own) {
         const bool run =
             std::any_of(std::begin(output_cases), std::end(output_cases), [&](const output_case& c) {
                 return std::any_of(c.args.begin(), c.args.end(), [&](const std::string& arg) {
-                    return arg.find(option) != std::string::npos;
+                    return option.back() == '=' ? arg.starts_with(option) : arg == option;
                 });
             });
         EXPECT_TRUE(run) << option << " is in no row of output_cases";

@@ -2,9 +2,10 @@
 # SPDX-License-Identifier: MIT
 # The manual page, as a reader meets it: clean for mandoc's linter, and, rendered by mandoc and
 # by groff (what man shows), its DIAGNOSTICS list exactly the messages the Veskrun under test
-# prints, each as printed, none missing and none more, each quoted once in the whole page; its
-# SYNOPSIS and EXIT STATUS name the options the program answers alone. The README's exit
-# statuses (the same numbers as EXIT STATUS) and its messages (the list of what can go wrong) are held to the same. A message this
+# prints, each as printed, none missing and none more, each quoted once in the whole page. The
+# README's exit statuses (the same numbers as EXIT STATUS) and its messages (the list of what
+# can go wrong) are held to the same. (The options in SYNOPSIS, OPTIONS and EXIT STATUS are
+# written from src/options.txt, and held to it by options_test.sh.) A message this
 # build cannot provoke (the processor-level refusal of a baseline or cross build, an allocation
 # failure where the interposer cannot enter) is held to the program's source instead: the texts
 # of src/messages.h and the refusal of src/processor_level.cpp.
@@ -66,7 +67,6 @@ messages="$scratch/messages"
     fi
 } >"$messages"
 [ "$(wc -l <"$messages")" -ge 6 ] || fail "the program printed fewer messages than provoked: $(cat "$messages")"
-answered=$(VESKRUN_EMULATOR=$emulator "$(dirname "$0")/support/usage_options.sh" --answered "$veskrun" | sort -u | tr '\n' ' ')
 
 # The processor-level refusal, in the words common to the loader's and the program's own: the
 # name of the program or its file before them, and, from the program, the level after them.
@@ -88,8 +88,6 @@ exec_prefix=$(sed -n 's/^inline constexpr char exec_error_prefix\[\] = "\(.*\)";
 # True when MESSAGE is one the source gives the program to print.
 in_source() { grep -qxF -- "$1" "$scratch/source-messages" || case $1 in "$exec_prefix: "?*) true ;; *) false ;; esac; }
 
-# The options a text names, sorted, on one line.
-options() { grep -oE -- '--[a-z-]+' | sort -u | tr '\n' ' '; }
 # A section of a rendering, as lines.
 section() { sed -n "/^$2\$/,/^[A-Z][A-Z ]*\$/p" "$scratch/$1.lines"; }
 for rendering in $renderings; do
@@ -107,22 +105,15 @@ for rendering in $renderings; do
     done <"$scratch/$rendering.items" >"$scratch/unknown"
     [ ! -s "$scratch/unknown" ] ||
         fail "rendered by $rendering, DIAGNOSTICS lists what the program does not print: $(cat "$scratch/unknown")"
-    # The options answered alone: SYNOPSIS's form without a script or -e, and EXIT STATUS 0.
-    got=$(section "$rendering" SYNOPSIS | grep -E '^ +Veskrun ' | grep -vwE 'file|-e' | options)
-    [ "$got" = "$answered" ] || fail "rendered by $rendering, SYNOPSIS answers '$got' alone; the program '$answered'"
-    got=$(section "$rendering" 'EXIT STATUS' | sed -n '/^ *0[[:space:]]/,/^ *1[[:space:]]/p' | sed '$d' | options)
-    [ "$got" = "$answered" ] || fail "rendered by $rendering, EXIT STATUS 0 names '$got'; the program answers '$answered'"
     section "$rendering" 'EXIT STATUS' | grep -oE '^ +[0-9]+[[:space:]]' | tr -d ' \t' | tr '\n' ' ' >"$scratch/$rendering.statuses"
 done
-# The README: the options its exit statuses answer with 0, and each message it quotes (an item of
-# its list of what can go wrong that begins with a quoted text, not an option, and what the exit
-# statuses give as an example) is one the program prints.
+# The README: each message it quotes (an item of its list of what can go wrong that begins with
+# a quoted text, not an option, and what the exit statuses give as an example) is one the
+# program prints.
 readme="$(dirname "$0")/../README.md"
 statuses=$(sed -n '/^Exit statuses:/,/^$/p' "$readme" | tr '\n' ' ')
-got=$(echo "$statuses" | sed 's/;.*//' | options)
-[ "$got" = "$answered" ] || fail "the README's exit statuses answer '$got' with 0; the program answers '$answered'"
-# The statuses themselves: the README's are the page's.
-got=$(echo "$statuses" | grep -oE '(statuses: |; )[0-9]+ ' | grep -oE '[0-9]+' | tr '\n' ' ')
+# The statuses themselves, the numbers that begin its items: the README's are the page's.
+got=$(sed -n '/^Exit statuses:/,/^$/p' "$readme" | sed -n 's/^- \([0-9][0-9]*\) .*/\1/p' | tr '\n' ' ')
 for rendering in $renderings; do
     [ -n "$got" ] && [ "$got" = "$(cat "$scratch/$rendering.statuses")" ] ||
         fail "the README's exit statuses are '$got'; rendered by $rendering, the page's EXIT STATUS gives '$(cat "$scratch/$rendering.statuses")'"
