@@ -6,8 +6,10 @@
 
 namespace options {
 
+// clang-format off
 // BEGIN options tests
 inline constexpr const char* veskruns_own[] = {"--help", "--version", "--verbose", "--default-packages=", "-e"};
 // END options tests
+// clang-format on
 
 } // namespace options
