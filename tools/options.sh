@@ -1,9 +1,9 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
 # Writes every block made from the table of options, src/options.txt, into its place: the lines
-# between "BEGIN options NAME" and "END options NAME" (in the file's own comment syntax), the
-# marker lines (which may be indented) kept. With --check, writes nothing and names each place that differs.
-# With --usage, prints the usage text the table makes.
+# between "BEGIN options NAME" and "END options NAME" (in the file's own comment syntax; the
+# marker lines, which may be indented, are kept). With --check, writes nothing and names each
+# place that differs; with --usage, prints the usage text the table makes.
 # Usage: tools/options.sh [--check | --usage] [SOURCE_DIR]
 set -eu
 mode=write
@@ -36,6 +36,11 @@ block() { # NAME
     /^>( |$)/ { lines[++n_lines] = substr($0, 3); next }
     {
         i = ++n; long[i] = $1; short[i] = $2; kind[i] = $3; value[i] = $4
+        if (NF < 5 || $1 !~ /^(-|--[a-z][a-z-]*)$/ || $2 !~ /^(-|-[a-zA-Z])$/ || $1 $2 == "--" ||
+            $3 !~ /^(answered|own|runtime)$/ || $4 !~ /^(-|[A-Z]+)$/) {
+            printf "%s:%d: not a row of long form, short form, kind, value and description\n", FILENAME, FNR > "/dev/stderr"
+            bad = 1; exit 1
+        }
         desc[i] = $0; sub(/^[^ ]+ +[^ ]+ +[^ ]+ +[^ ]+ +/, "", desc[i])
         # An option line of the usage text stands where the option does among its lines.
         if (long[i] != "-") {
@@ -45,7 +50,7 @@ block() { # NAME
             lines[++n_lines] = head text
         }
     }
-    function answered_forms(sep, last,   i, out, all, k, f) { # "--help or --version", in a list
+    function answered_forms(sep, last,   i, out, all, k) { # "--help or --version", in a list
         k = 0
         for (i = 1; i <= n; i++) if (kind[i] == "answered") {
             if (short[i] != "-") all[++k] = short[i]
@@ -55,6 +60,7 @@ block() { # NAME
         return out
     }
     END {
+        if (bad) exit 1
         if (block == "usage-text") {
             for (l = 1; l <= n_lines; l++) print lines[l]
         } else if (block == "usage") {
@@ -200,9 +206,10 @@ while read -r file name comment; do
         stale=1
         continue
     fi
+    lines=$(block "$name")
     new=$(mktemp)
     # From the environment, where awk takes the text as it is (-v would read its backslashes).
-    BEGIN_LINE=$begin END_LINE=$end BLOCK_LINES=$(block "$name") awk '
+    BEGIN_LINE=$begin END_LINE=$end BLOCK_LINES=$lines awk '
         { line = $0; sub(/^[ \t]+/, "", line) }
         line == ENVIRON["END_LINE"] { print ENVIRON["BLOCK_LINES"]; inside = 0 }
         !inside { print }
