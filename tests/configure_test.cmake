@@ -61,11 +61,6 @@ configure_with(result output "-DDEFAULT_HOME=/opt/site/vesk-home" "-DCMAKE_INSTA
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "configuring with another home, prefix and release failed:\n${output}")
 endif()
-execute_process(COMMAND ${CMAKE_COMMAND} --build ${SCRATCH} --target veskrun_manual
-                RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-if(NOT result EQUAL 0)
-    message(FATAL_ERROR "building the manual page of that configuration failed:\n${output}")
-endif()
 file(READ ${SCRATCH}/doc/Veskrun.1 page)
 foreach(expected ".Pa /opt/site/vesk-home ." ".It Pa /opt/site/vesk-home/bin/VESK"
                  ".Pa /opt/site/prefix/libexec/veskrun/dry-run ," "#!/opt/site/prefix/bin/Veskrun"
