@@ -12,7 +12,8 @@
 # The second form configures and builds scratch copies of the project (GNUInstallDirs'
 # defaults, then absolute data and manual directories) and for each plays what a user does:
 # a plain install into a "/usr/local" with what Debian puts there, again, then the README's
-# uninstall line; the "/usr/local" must then hold the files it held before.
+# uninstall line; the "/usr/local" must then hold the files it held before. CMAKE_INSTALL_DOCDIR
+# given, the documents go there.
 set -eu
 . "$(dirname "$0")/lib.sh" # $scratch: outside the build tree, which holds no other Veskrun
 
@@ -42,8 +43,8 @@ if [ "$1" = --plain ]; then
     level=$2 source=$3
     # What Debian's /usr/local holds before anything is installed there.
     skeleton="bin etc games include lib man sbin share share/man share/man/man1 src"
-    # configuration | its directories, absolute ones in the scratch directory
-    while IFS='|' read -r name settings; do
+    # configuration | its directories, absolute ones in the scratch directory | a file it installs
+    while IFS='|' read -r name settings file; do
         top="$scratch/$name" usr_local="$scratch/$name/usr/lôcal"
         build="$top/build/default"
         # shellcheck disable=SC2046 # the settings are words
@@ -55,7 +56,8 @@ if [ "$1" = --plain ]; then
         before=$(find "$top" -type f ! -path "$top/build/*" | sort)
         quiet "$scratch/install.log" cmake --install "$build"
         quiet "$scratch/install.log" cmake --install "$build"
-        [ -x "$usr_local/bin/Veskrun" ] || fail "$name: the install put no $usr_local/bin/Veskrun"
+        file=$(echo "$file" | sed "s|@SCRATCH@|$top|g")
+        [ -f "$file" ] || fail "$name: the install put no $file"
         [ "$(grep -c '' "$build/install_manifest.txt")" -eq 9 ] ||
             fail "$name: the manifest does not list 9 files: $(cat "$build/install_manifest.txt")"
         readme_uninstall "$top" "$build/install_manifest.txt"
@@ -63,14 +65,14 @@ if [ "$1" = --plain ]; then
         [ "$after" = "$before" ] || fail "$name: install, install, uninstall left other files:
 $(printf '%s\n' "$before" >"$scratch/before"; printf '%s\n' "$after" | diff "$scratch/before" - || :)"
     done <<EOF
-gnu-directories|
-absolute-directories|-DCMAKE_INSTALL_DATAROOTDIR=@SCRATCH@/abs/share -DCMAKE_INSTALL_MANDIR=@SCRATCH@/abs/man
+gnu-directories||@SCRATCH@/usr/lôcal/bin/Veskrun
+absolute-directories|-DCMAKE_INSTALL_DATAROOTDIR=@SCRATCH@/abs/share -DCMAKE_INSTALL_MANDIR=@SCRATCH@/abs/man -DCMAKE_INSTALL_DOCDIR=@SCRATCH@/abs/doc|@SCRATCH@/abs/doc/NEWS.md
 EOF
     echo "install test: ok"
     exit 0
 fi
 
-build=$1 level=$2 source=$3
+build=$(cd "$1" && pwd) level=$2 source=$3
 if grep -Eq '^CMAKE_INSTALL_(BIN|LIBEXEC|DATAROOT|DATA|MAN|DOC)DIR:PATH=/' "$build/CMakeCache.txt"; then
     skip "$build has absolute install directories, which every prefix shares (the --plain form tries them)"
 fi
