@@ -77,6 +77,8 @@ if grep -Eq '^CMAKE_INSTALL_(BIN|LIBEXEC|DATAROOT|DATA|MAN|DOC)DIR:PATH=/' "$bui
     skip "$build has absolute install directories, which every prefix shares (the --plain form tries them)"
 fi
 manifests="$build/install_manifest_$level.txt $build/install_manifest_doc.txt"
+users() { cksum "$build/install_manifest.txt" 2>/dev/null || echo none; } # the user's last plain install
+users_before=$(users)
 install() { # DESTDIR PREFIX
     for component in "$level" doc; do
         quiet "$scratch/install.log" env DESTDIR="$1" cmake --install "$build" --component "$component" --prefix "$2"
@@ -156,4 +158,5 @@ absolute prefix with a blank and a non-ASCII letter||$scratch/tree/pré fix
 relative DESTDIR, absolute prefix|stage|/opt/vk
 DESTDIR with ";", a leading "~" and a non-ASCII letter|~st;agé|/opt/vk
 EOF
+[ "$(users)" = "$users_before" ] || fail "the installs changed $build/install_manifest.txt, the user's"
 echo "install test: ok"
