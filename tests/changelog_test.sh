@@ -30,17 +30,21 @@ newest=$(head -1 "$scratch/want" | cut -d' ' -f1,2)
 # The same three columns read off each changelog (the package's revision left off the
 # version), the dates turned back into YYYY-MM-DD after checking that each is written as its
 # format has it.
+# Reads "<version>|<date as written>|<items>" lines; writes "<version> <YYYY-MM-DD> <items>".
+dated() { # NAME DATE_FORMAT
+    while IFS='|' read -r version when items; do
+        day=$(LC_ALL=C date -ud "$when" +%F)
+        [ "$(LC_ALL=C date -ud "$day" "$2")" = "$when" ] || fail "$1: $version dated '$when'"
+        echo "$version $day $items"
+    done
+}
 checked=""
 if [ -f "$debian" ]; then
     awk '
         /^[a-z0-9.+-]+ \(.*\) [A-Za-z-]+; urgency=[a-z]+$/ { version = substr($2, 2, length($2) - 2); sub(/-[^-]+$/, "", version); items = 0; next }
         /^  \* / { items++; next }
         /^ -- / { sub(/^ -- /, ""); split($0, parts, "  "); print version "|" parts[2] "|" items }' "$debian" |
-        while IFS='|' read -r version when items; do
-            day=$(LC_ALL=C date -ud "$when" +%F)
-            [ "$(LC_ALL=C date -ud "$day" -R)" = "$when" ] || fail "debian/changelog: $version dated '$when'"
-            echo "$version $day $items"
-        done >"$scratch/debian"
+        dated debian/changelog -R >"$scratch/debian"
     checked="$checked debian"
 else
     echo "changelog test: no debian/changelog in this tree; not checked"
@@ -52,11 +56,7 @@ if [ -f "$spec" ]; then
                  when = w[2] " " w[3] " " w[4] " " w[5]; next }
         /^- / { items++ }
         END { end() }' |
-        while IFS='|' read -r version when items; do
-            day=$(LC_ALL=C date -ud "$when" +%F)
-            [ "$(LC_ALL=C date -ud "$day" '+%a %b %d %Y')" = "$when" ] || fail "veskrun.spec: $version dated '$when'"
-            echo "$version $day $items"
-        done >"$scratch/spec"
+        dated veskrun.spec '+%a %b %d %Y' >"$scratch/spec"
     checked="$checked spec"
 else
     echo "changelog test: no veskrun.spec in this tree; its %changelog not checked"
