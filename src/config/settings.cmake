@@ -16,8 +16,8 @@ set(BUILD_ARCH "" CACHE STRING
     "Architecture name handed to the runtime as VESK_ARCH=/<name>; empty adds nothing")
 set(LEGACY_DEFAULT_PACKAGES "vbase,vstats,vgraphics,vio,vmethods" CACHE STRING
     "Package list of legacy mode (VESK_SCRIPT_LEGACY=yes)")
-# Who answers for the packages (Debian Maintainer:, RPM Packager:, the changelogs' entries and
-# the copyright file's Upstream-Contact:), and the project's home page (Homepage:, URL:).
+# Who answers for Veskrun, and its home page, which the manual page names (debian/rules passes
+# debian/control's Maintainer: and Homepage:).
 set(VESKRUN_CONTACT "Veskrun maintainers <maintainers@veskrun.invalid>" CACHE STRING
     "Name and address of whoever answers for the packages")
 set(VESKRUN_HOMEPAGE "https://veskrun.invalid" CACHE STRING
