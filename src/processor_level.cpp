@@ -8,11 +8,9 @@
 
 #ifdef VESKRUN_CHECKS_LEVEL
 
-#include <algorithm>
 #include <cpuid.h>
 #include <csignal>
-#include <iterator>
-#include <string_view>
+#include <cstddef>
 #include <unistd.h>
 
 #include "kernel_signals.h"
@@ -41,11 +39,31 @@ struct cpuid_word {
     unsigned mask = 0;
 };
 
+// Whether the first LENGTH characters of TEXT are the whole of NAME.
+constexpr bool is_name(const char* text, std::size_t length, const char* name)
+{
+    for (std::size_t at = 0; at < length; ++at) {
+        if (name[at] != text[at]) {
+            return false;
+        }
+    }
+    return name[length] == '\0';
+}
+
+constexpr std::size_t length_of(const char* text)
+{
+    std::size_t length = 0;
+    while (text[length] != '\0') {
+        ++length;
+    }
+    return length;
+}
+
 // What the level VESKRUN_REQUIRED_LEVEL (the build's, from cmake/levels.txt) needs: its
 // features and those of every level before it, gathered into one mask per CPUID word, so that
 // each word is asked for once, and the state components they need saved.
 struct requirement {
-    cpuid_word words[std::size(cpu_features)] = {};
+    cpuid_word words[sizeof cpu_features / sizeof cpu_features[0]] = {};
     std::size_t word_count = 0;
     unsigned long long state = 0; // XCR0 bits
     bool known = false;           // the level is in the table
@@ -64,10 +82,10 @@ struct requirement {
         state |= feature.xcr0;
     }
 
-    constexpr void add(std::string_view name)
+    constexpr void add(const char* name, std::size_t length)
     {
         for (const cpu_feature& feature : cpu_features) {
-            if (name == feature.name) {
+            if (is_name(name, length, feature.name)) {
                 add(feature);
                 return;
             }
@@ -76,22 +94,25 @@ struct requirement {
     }
 };
 
-constexpr requirement requirement_of(std::string_view level)
+constexpr requirement requirement_of(const char* level)
 {
     requirement needed;
     for (const cpu_level& row : cpu_levels) {
-        for (std::string_view adds = row.adds; !adds.empty();) {
-            const std::size_t comma = std::min(adds.find(','), adds.size());
-            needed.add(adds.substr(0, comma));
-            adds.remove_prefix(std::min(comma + 1, adds.size()));
+        for (const char* adds = row.adds; *adds != '\0';) {
+            std::size_t length = 0;
+            while (adds[length] != '\0' && adds[length] != ',') {
+                ++length;
+            }
+            needed.add(adds, length);
+            adds += adds[length] == ',' ? length + 1 : length;
         }
-        if (level == row.name) {
+        if (is_name(level, length_of(level), row.name)) {
             needed.known = true;
             break;
         }
     }
     if (needed.state != 0) {
-        needed.add("xsave"); // state components are read with XGETBV, which needs OSXSAVE
+        needed.add("xsave", 5); // state components are read with XGETBV, which needs OSXSAVE
     }
     return needed;
 }
