@@ -74,20 +74,16 @@ function(add_veskrun target)
     target_link_libraries(${target} PRIVATE veskrun_program veskrun_warnings veskrun_lean veskrun_hardening
                                             veskrun_${arg_LINKAGE})
     veskrun_use_target_libc(${target})
-    veskrun_level_flag(${arg_LEVEL} flag)
-    if(flag)
-        target_compile_options(${target} PRIVATE -march=${flag})
+    if(VESKRUN_LEVEL_${arg_LEVEL}_FLAG)
+        target_compile_options(${target} PRIVATE -march=${VESKRUN_LEVEL_${arg_LEVEL}_FLAG})
     endif()
-    veskrun_level_above_baseline(${arg_LEVEL} above)
-    if(above)
+    if(VESKRUN_LEVEL_${arg_LEVEL}_FEATURES) # above the baseline
         if(arg_LINKAGE STREQUAL "dynamic" AND VESKRUN_LOADER_CHECKS_LEVEL)
             # The ELF note the loader checks.
             target_link_options(${target} PRIVATE -Wl,-z,${arg_LEVEL})
         else()
-            set(check_dir ${PROJECT_BINARY_DIR}/generated/levels/${arg_LEVEL})
-            veskrun_write_level_check(${arg_LEVEL} ${check_dir})
-            target_include_directories(${target} PRIVATE ${check_dir})
-            target_compile_definitions(${target} PRIVATE VESKRUN_CHECKS_LEVEL
+            # The program's own check (src/processor_level.cpp), of the level's features.
+            target_compile_definitions(${target} PRIVATE VESKRUN_CHECKS_LEVEL "VESKRUN_REQUIRED_LEVEL=\"${arg_LEVEL}\""
                                        $<$<BOOL:${VESKRUN_LEVEL_FROM_CPUID}>:VESKRUN_LEVEL_FROM_CPUID>)
         endif()
     endif()

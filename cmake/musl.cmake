@@ -25,7 +25,7 @@ if(NOT VESKRUN_X86_64 OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR CMAKE_CROSS
     message(FATAL_ERROR "VESKRUN_MUSL needs the host's g++ on x86-64")
 endif()
 if(VESKRUN_SANITIZE)
-    message(FATAL_ERROR "VESKRUN_MUSL and VESKRUN_SANITIZE cannot be combined: the sanitizers' run-time is glibc's")
+    message(FATAL_ERROR "VESKRUN_MUSL and the sanitizers cannot be combined: the sanitizers' run-time is glibc's")
 endif()
 set(VESKRUN_TARGET_LIBC musl)
 

@@ -10,6 +10,7 @@
 
 #include <cpuid.h>
 #include <csignal>
+#include <cstddef>
 #include <unistd.h>
 
 #include "kernel_signals.h"
@@ -27,25 +28,98 @@
 #endif
 #endif
 
-namespace {
+#include "level_table.h"
 
-enum class cpuid_register { eax, ebx, ecx, edx };
+namespace {
 
 // One word of CPUID (leaf, sub-leaf 0) and the bits of it that the level needs.
 struct cpuid_word {
-    unsigned leaf;
-    cpuid_register reg;
-    unsigned mask;
+    unsigned leaf = 0;
+    cpuid_register reg = cpuid_register::eax;
+    unsigned mask = 0;
 };
 
-} // namespace
+// Whether the first LENGTH characters of TEXT are the whole of NAME.
+constexpr bool is_name(const char* text, std::size_t length, const char* name)
+{
+    for (std::size_t at = 0; at < length; ++at) {
+        if (name[at] != text[at]) {
+            return false;
+        }
+    }
+    return name[length] == '\0';
+}
 
-#include "required_level.h"
+constexpr std::size_t length_of(const char* text)
+{
+    std::size_t length = 0;
+    while (text[length] != '\0') {
+        ++length;
+    }
+    return length;
+}
 
-namespace {
+// What the level VESKRUN_REQUIRED_LEVEL (the build's, from cmake/levels.txt) needs: its
+// features and those of every level before it, gathered into one mask per CPUID word, so that
+// each word is asked for once, and the state components they need saved.
+struct requirement {
+    cpuid_word words[sizeof cpu_features / sizeof cpu_features[0]] = {};
+    std::size_t word_count = 0;
+    unsigned long long state = 0; // XCR0 bits
+    bool known = false;           // the level is in the table
+    bool all_located = true;      // and each of its features has its CPUID row
 
-constexpr cpuid_word required_words[] = {VESKRUN_REQUIRED_CPUID};
-constexpr unsigned long long required_state = VESKRUN_REQUIRED_XCR0; // XCR0 bits
+    constexpr void add(const cpu_feature& feature)
+    {
+        std::size_t at = 0;
+        while (at < word_count && (words[at].leaf != feature.leaf || words[at].reg != feature.reg)) {
+            ++at;
+        }
+        if (at == word_count) {
+            words[word_count++] = {feature.leaf, feature.reg, 0};
+        }
+        words[at].mask |= 1U << feature.bit;
+        state |= feature.xcr0;
+    }
+
+    constexpr void add(const char* name, std::size_t length)
+    {
+        for (const cpu_feature& feature : cpu_features) {
+            if (is_name(name, length, feature.name)) {
+                add(feature);
+                return;
+            }
+        }
+        all_located = false;
+    }
+};
+
+constexpr requirement requirement_of(const char* level)
+{
+    requirement needed;
+    for (const cpu_level& row : cpu_levels) {
+        for (const char* adds = row.adds; *adds != '\0';) {
+            std::size_t length = 0;
+            while (adds[length] != '\0' && adds[length] != ',') {
+                ++length;
+            }
+            needed.add(adds, length);
+            adds += adds[length] == ',' ? length + 1 : length;
+        }
+        if (is_name(level, length_of(level), row.name)) {
+            needed.known = true;
+            break;
+        }
+    }
+    if (needed.state != 0) {
+        needed.add("xsave", 5); // state components are read with XGETBV, which needs OSXSAVE
+    }
+    return needed;
+}
+
+constexpr requirement required = requirement_of(VESKRUN_REQUIRED_LEVEL);
+static_assert(required.known, "VESKRUN_REQUIRED_LEVEL is not a level of cmake/levels.txt");
+static_assert(required.all_located, "a level of cmake/levels.txt names a feature without its CPUID row");
 
 constexpr char refusal[] = "Veskrun: CPU ISA level is lower than required (" VESKRUN_REQUIRED_LEVEL ")\n";
 constexpr int status_refused = 127; // the loader's status for the same refusal
@@ -88,12 +162,12 @@ unsigned long long enabled_state()
 
 bool has_the_level()
 {
-    for (const cpuid_word& word : required_words) {
-        if (!has_word(word)) {
+    for (std::size_t at = 0; at < required.word_count; ++at) {
+        if (!has_word(required.words[at])) {
             return false;
         }
     }
-    return required_state == 0 || (enabled_state() & required_state) == required_state;
+    return required.state == 0 || (enabled_state() & required.state) == required.state;
 }
 
 } // namespace

@@ -1,15 +1,14 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# NEWS.md is the history: every release it heads ("## <version> (<YYYY-MM-DD>)") has its entry
-# in the build's Debian changelog and in its RPM recipe's %changelog, in NEWS.md's order (newest
-# first), dated as NEWS.md dates it, signed by the build's contact, with one item for each of
-# the release's paragraphs and list items. NEWS.md's newest release is the build's, version and
-# date: a build of a version NEWS.md does not head fails, saying the heading it lacks.
-# Usage: changelog_test.sh NEWS.md DEBIAN_CHANGELOG.gz RPM_RECIPE
-# Environment: VESKRUN_VERSION, VESKRUN_RELEASE_DATE (YYYY-MM-DD), VESKRUN_CONTACT
+# NEWS.md is the history: its newest release ("## <version> (<YYYY-MM-DD>)") is the version and
+# date src/config/settings.cmake gives the build, and every release it heads has its entry in
+# the committed debian/changelog and in veskrun.spec's %changelog, in NEWS.md's order (newest
+# first), dated as NEWS.md dates it, with one item for each of the release's paragraphs and list
+# items. Each changelog is checked where the tree has it.
+# Usage: changelog_test.sh SOURCE_DIR
 set -eu
 . "$(dirname "$0")/lib.sh"
-news=$1 debian=$2 recipe=$3
+news=$1/NEWS.md debian=$1/debian/changelog spec=$1/veskrun.spec
 
 # "<version> <date> <items>", newest first, from NEWS.md.
 awk '
@@ -20,41 +19,51 @@ awk '
     /^- / { items++; item = 1; next }
     /^ *$/ { item = 0; next }
     !item { items++; item = 1 }
-    END { end() }' "$news" >"$scratch/news"
-[ -s "$scratch/news" ] || fail "$news heads no release"
-newest=$(head -1 "$scratch/news" | cut -d' ' -f1,2)
-[ "$newest" = "$VESKRUN_VERSION $VESKRUN_RELEASE_DATE" ] ||
-    fail "$news has no section '## $VESKRUN_VERSION ($VESKRUN_RELEASE_DATE)' on top (its newest is '## ${newest% *} (${newest#* })')"
-cp "$scratch/news" "$scratch/want"
+    END { end() }' "$news" >"$scratch/want"
+[ -s "$scratch/want" ] || fail "$news heads no release"
+setting() { sed -n "s/^set($2 \"\\([^\"]*\\)\" CACHE.*/\\1/p" "$1/src/config/settings.cmake"; }
+built="$(setting "$1" VERSION_MAJOR).$(setting "$1" VERSION_MINOR) $(setting "$1" RELEASE_YEAR)-$(setting "$1" RELEASE_MONTH)-$(setting "$1" RELEASE_DAY)"
+newest=$(head -1 "$scratch/want" | cut -d' ' -f1,2)
+[ "$newest" = "$built" ] ||
+    fail "NEWS.md's newest release is '## ${newest% *} (${newest#* })', src/config/settings.cmake's '## ${built% *} (${built#* })'"
 
-# The same three columns read off each changelog, the dates turned back into YYYY-MM-DD after
-# checking that each is written as its format has it.
-gzip -dc "$debian" | awk '
-    /^[a-z0-9.+-]+ \(.*\) unstable; urgency=medium$/ { version = substr($2, 2, length($2) - 2); items = 0; next }
-    /^  \* / { items++; next }
-    /^ -- / { sub(/^ -- /, ""); split($0, parts, "  "); print version "|" parts[1] "|" parts[2] "|" items }' |
-    while IFS='|' read -r version who when items; do
-        [ "$who" = "$VESKRUN_CONTACT" ] || fail "Debian changelog: $version signed by '$who'"
-        day=$(date -ud "$when" +%F)
-        [ "$(date -ud "$day" -R)" = "$when" ] || fail "Debian changelog: $version dated '$when'"
+# The same three columns read off each changelog (the package's revision left off the
+# version), the dates turned back into YYYY-MM-DD after checking that each is written as its
+# format has it.
+# Reads "<version>|<date as written>|<items>" lines; writes "<version> <YYYY-MM-DD> <items>".
+dated() { # NAME DATE_FORMAT
+    while IFS='|' read -r version when items; do
+        day=$(LC_ALL=C date -ud "$when" +%F)
+        [ "$(LC_ALL=C date -ud "$day" "$2")" = "$when" ] || fail "$1: $version dated '$when'"
         echo "$version $day $items"
-    done >"$scratch/debian"
-sed -n '/^%changelog$/,$p' "$recipe" | awk '
-    function end() { if (version != "") print version "|" when "|" who "|" items }
-    /^\* / { end(); items = 0; n = split($0, w, " "); version = w[n]; sub(/-1$/, "", version)
-             when = w[2] " " w[3] " " w[4] " " w[5]; who = $0; sub(/^\* [^ ]+ [^ ]+ [^ ]+ [^ ]+ /, "", who)
-             sub(/ - [^ ]+$/, "", who); next }
-    /^- / { items++ }
-    END { end() }' |
-    while IFS='|' read -r version when who items; do
-        [ "$who" = "$VESKRUN_CONTACT" ] || fail "%changelog: $version signed by '$who'"
-        day=$(date -ud "$when" +%F)
-        [ "$(date -ud "$day" '+%a %b %d %Y')" = "$when" ] || fail "%changelog: $version dated '$when'"
-        echo "$version $day $items"
-    done >"$scratch/rpm"
+    done
+}
+checked=""
+if [ -f "$debian" ]; then
+    awk '
+        /^[a-z0-9.+-]+ \(.*\) [A-Za-z-]+; urgency=[a-z]+$/ { version = substr($2, 2, length($2) - 2); sub(/-[^-]+$/, "", version); items = 0; next }
+        /^  \* / { items++; next }
+        /^ -- / { sub(/^ -- /, ""); split($0, parts, "  "); print version "|" parts[2] "|" items }' "$debian" |
+        dated debian/changelog -R >"$scratch/debian"
+    checked="$checked debian"
+else
+    echo "changelog test: no debian/changelog in this tree; not checked"
+fi
+if [ -f "$spec" ]; then
+    sed -n '/^%changelog$/,$p' "$spec" | awk '
+        function end() { if (version != "") print version "|" when "|" items }
+        /^\* / { end(); items = 0; n = split($0, w, " "); version = w[n]; sub(/-[^-]+$/, "", version)
+                 when = w[2] " " w[3] " " w[4] " " w[5]; next }
+        /^- / { items++ }
+        END { end() }' |
+        dated veskrun.spec '+%a %b %d %Y' >"$scratch/spec"
+    checked="$checked spec"
+else
+    echo "changelog test: no veskrun.spec in this tree; its %changelog not checked"
+fi
 
-for log in debian rpm; do
+for log in $checked; do
     cmp -s "$scratch/want" "$scratch/$log" || fail "the $log changelog's entries (version, date, items) are not NEWS.md's:
 $(diff "$scratch/want" "$scratch/$log")"
 done
-echo "changelog test: $(wc -l <"$scratch/want") releases in NEWS.md order in both changelogs"
+echo "changelog test: $(wc -l <"$scratch/want") releases of NEWS.md, the newest the build's, in:${checked:- no changelog}"

@@ -188,11 +188,9 @@ got=$(asked 'Veskrun --vanilla ta')
 [ "$got" = task.vesk ] || fail "fish's complete -C 'Veskrun --vanilla ta' offers '$(echo $got)', not task.vesk"
 if [ -n "$build_dir" ]; then
     prefix=$scratch/prefix
-    # From a copy of the build's install script, which leaves the build's record of the user's
-    # own install as it is.
-    mkdir "$scratch/build"
-    { cmake -DBUILD="$build_dir" -DCOPY="$scratch/build" -P "$source_dir/cmake/scripts/install_copy.cmake" &&
-        cmake --install "$scratch/build" --prefix "$prefix"; } >"$scratch/install.log" 2>&1 ||
+    # VESKRUN's level, as a component, which leaves the user's install_manifest.txt as it is.
+    cmake --install "$build_dir" --component "$(basename "$(dirname "$veskrun")")" --prefix "$prefix" \
+        >"$scratch/install.log" 2>&1 ||
         { cat "$scratch/install.log" >&2; fail "cmake --install failed"; }
     mkdir -p "$scratch/fish-home/.config/fish"
     env -i HOME="$scratch/fish-home" PATH=/usr/bin:/bin MANPATH="$prefix/share/man" fish --no-config -c fish_update_completions \

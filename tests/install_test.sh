@@ -1,30 +1,23 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# Installs a build tree into scratch install trees, one row of the table below each (a prefix
-# absolute or relative to the current directory, DESTDIR or none, one with ";" in it), twice,
-# runs the installed Veskrun against the installed stand-in home, and takes each install away
-# again with the uninstall script, which must leave the scratch directory as empty as it found
-# it. Then the uninstall's refusals: another DESTDIR than the install's, and a manifest that
-# names a file outside the install's directories.
-# The build's own install_manifest.txt and install record say what the user's last plain
-# install wrote, which the uninstall target takes away: the installs here run a copy of the
-# build's install script, which CMake and the record then write beside, and the build's two
-# files must be as they were when the test ends.
+# Installs a build's level and its documents, the components a plain `cmake --install` takes,
+# into scratch trees, one row of the table below each (a prefix absolute or relative to the
+# current directory, DESTDIR or none, paths with blanks, ";", a leading "~" and a
+# non-ASCII letter), twice; checks that each tree holds the files a plain install puts there,
+# runs the installed Veskrun against the installed stand-in home, and removes the files again
+# by the README's uninstall line, from the components' manifests. Installing components leaves
+# the build's install_manifest.txt, which lists the user's own last plain install, as it was.
 # Usage: install_test.sh BUILD_DIR LEVEL SOURCE_DIR
-#        install_test.sh --sequence LEVEL SOURCE_DIR
-#        install_test.sh --remember|--unchanged BUILD_DIR STATE_FILE
+#        install_test.sh --plain LEVEL SOURCE_DIR
 # The second form configures and builds scratch copies of the project (GNUInstallDirs'
 # defaults, then absolute data and manual directories) and for each plays what a user does:
-# install into a "/usr/local" with what Debian puts there, install again, run this test on the
-# build, run the build's uninstall target; the "/usr/local" must then be exactly as before.
-# The third, run before and after every other test, checks that none changed the build's record
-# of the user's install.
+# a plain install into a "/usr/local" with what Debian puts there, again, then the README's
+# uninstall line; the "/usr/local" must then hold the files it held before. CMAKE_INSTALL_DOCDIR
+# given, the documents go there.
 set -eu
 . "$(dirname "$0")/lib.sh" # $scratch: outside the build tree, which holds no other Veskrun
 
-# `cmake --install` and the uninstall: within a time limit (a walk that never ends is a
-# failure, not a hung test) and without CMake's warnings.
-quiet() { # LOG COMMAND...: COMMAND must succeed, and warn of nothing
+quiet() { # LOG COMMAND...: COMMAND must succeed within 60 s, and warn of nothing
     log=$1
     shift
     if ! timeout 60 "$@" >"$log" 2>&1 </dev/null; then
@@ -36,119 +29,71 @@ quiet() { # LOG COMMAND...: COMMAND must succeed, and warn of nothing
         fail "CMake warned: $*"
     fi
 }
-
-# What BUILD's manifest and record say of the user's last install.
-recorded() { # BUILD
-    for file in install_manifest.txt install_directories.txt; do
-        if [ -e "$1/$file" ]; then cksum <"$1/$file"; else echo "no $file"; fi
-    done
+# The README's line, run in the directory that holds build/default, with MANIFEST for
+# build/default/install_manifest.txt.
+readme_uninstall() { # DIR MANIFEST
+    line=$(grep -m1 "^xargs -d '\\\\n' rm -f < build/default/install_manifest.txt\$" "$source/README.md") ||
+        fail "the README has no line 'xargs -d '\\n' rm -f < build/default/install_manifest.txt'"
+    mkdir -p "$1/build/default"
+    [ "$2" = "$1/build/default/install_manifest.txt" ] || cp "$2" "$1/build/default/install_manifest.txt"
+    (cd "$1" && sh -c "$line") || fail "the README's uninstall line failed"
 }
-case $1 in
---remember) # BUILD STATE: before the other tests
-    recorded "$2" >"$3"
-    exit 0
-    ;;
---unchanged) # BUILD STATE: after them
-    [ "$(recorded "$2")" = "$(cat "$3")" ] ||
-        fail "a test changed what $2 records of the user's last install (install_manifest.txt, install_directories.txt)"
-    echo "install test: ok"
-    exit 0
-    ;;
-esac
 
-if [ "$1" = --sequence ]; then
+if [ "$1" = --plain ]; then
     level=$2 source=$3
     # What Debian's /usr/local holds before anything is installed there.
     skeleton="bin etc games include lib man sbin share share/man share/man/man1 src"
-    # configuration | its directories, absolute ones in the scratch directory
-    while IFS='|' read -r name settings; do
-        build="$scratch/$name/build" usr_local="$scratch/$name/usr/local"
+    # configuration | its directories, absolute ones in the scratch directory | a file it installs
+    while IFS='|' read -r name settings file; do
+        top="$scratch/$name" usr_local="$scratch/$name/usr/lôcal"
+        build="$top/build/default"
         # shellcheck disable=SC2046 # the settings are words
         quiet "$scratch/configure.log" cmake -S "$source" -B "$build" -DBUILD_TESTING=OFF -DVESKRUN_BENCH=OFF \
-            -DVESKRUN_LEVELS="$level" $(echo "$settings" | sed "s|@SCRATCH@|$scratch/$name|g")
+            -DVESKRUN_LEVELS="$level" -DCMAKE_INSTALL_PREFIX="$usr_local" $(echo "$settings" | sed "s|@SCRATCH@|$top|g")
         quiet "$scratch/build.log" cmake --build "$build" -j4 --target "Veskrun-$level" vesk-standin
         for dir in $skeleton; do mkdir -p "$usr_local/$dir"; done
-        before=$(find "$scratch/$name" ! -path "$build*" | sort)
-        quiet "$scratch/install.log" cmake --install "$build" --prefix "$usr_local"
-        quiet "$scratch/install.log" cmake --install "$build" --prefix "$usr_local"
-        [ -x "$usr_local/bin/Veskrun" ] || fail "$name: the install put no $usr_local/bin/Veskrun"
-        "$0" "$build" "$level" "$source" </dev/null || fail "$name: the install test failed on the scratch build"
-        quiet "$scratch/uninstall.log" cmake --build "$build" --target uninstall
-        after=$(find "$scratch/$name" ! -path "$build*" | sort)
-        [ "$after" = "$before" ] || fail "$name: install, install test, uninstall left the install tree changed:
+        echo theirs >"$usr_local/bin/other"
+        before=$(find "$top" -type f ! -path "$top/build/*" | sort)
+        quiet "$scratch/install.log" cmake --install "$build"
+        quiet "$scratch/install.log" cmake --install "$build"
+        file=$(echo "$file" | sed "s|@SCRATCH@|$top|g")
+        [ -f "$file" ] || fail "$name: the install put no $file"
+        [ "$(grep -c '' "$build/install_manifest.txt")" -eq 9 ] ||
+            fail "$name: the manifest does not list 9 files: $(cat "$build/install_manifest.txt")"
+        readme_uninstall "$top" "$build/install_manifest.txt"
+        after=$(find "$top" -type f ! -path "$top/build/*" | sort)
+        [ "$after" = "$before" ] || fail "$name: install, install, uninstall left other files:
 $(printf '%s\n' "$before" >"$scratch/before"; printf '%s\n' "$after" | diff "$scratch/before" - || :)"
     done <<EOF
-gnu-directories|
-absolute-directories|-DCMAKE_INSTALL_DATAROOTDIR=@SCRATCH@/abs/share -DCMAKE_INSTALL_MANDIR=@SCRATCH@/abs/man
+gnu-directories||@SCRATCH@/usr/lôcal/bin/Veskrun
+absolute-directories|-DCMAKE_INSTALL_DATAROOTDIR=@SCRATCH@/abs/share -DCMAKE_INSTALL_MANDIR=@SCRATCH@/abs/man -DCMAKE_INSTALL_DOCDIR=@SCRATCH@/abs/doc|@SCRATCH@/abs/doc/NEWS.md
 EOF
     echo "install test: ok"
     exit 0
 fi
 
-build=$1 level=$2 source=$3
-
-# The directories the build installs into, relative to the prefix or absolute, as the install
-# scripts have them.
-setting() { sed -n "s/^set($1 \[==\[\(.*\)\]==\])\$/\1/p" "$build/install-settings.cmake"; }
-dirs=$(setting VESKRUN_INSTALL_DIRS)
-datarootdir=$(setting VESKRUN_INSTALL_DATAROOTDIR)
-if [ -z "$dirs" ] || [ -z "$datarootdir" ]; then fail "no install directories in $build/install-settings.cmake"; fi
-old_ifs=$IFS
-IFS=';'
-# shellcheck disable=SC2086 # split at ";"
-set -- $dirs
-IFS=$old_ifs
-bindir=$1 man1dir=$2 homebindir=$3 bashdir=$4 fishdir=$5
-full() { # DIR PREFIX: where the install puts DIR
-    case $1 in
-    /*) echo "$1" ;;
-    *) echo "$2/$1" ;;
-    esac
+build=$(cd "$1" && pwd) level=$2 source=$3
+if grep -Eq '^CMAKE_INSTALL_(BIN|LIBEXEC|DATAROOT|DATA|MAN|DOC)DIR:PATH=/' "$build/CMakeCache.txt"; then
+    skip "$build has absolute install directories, which every prefix shares (the --plain form tries them)"
+fi
+manifests="$build/install_manifest_$level.txt $build/install_manifest_doc.txt"
+users() { cksum "$build/install_manifest.txt" 2>/dev/null || echo none; } # the user's last plain install
+users_before=$(users)
+install() { # DESTDIR PREFIX
+    for component in "$level" doc; do
+        quiet "$scratch/install.log" env DESTDIR="$1" cmake --install "$build" --component "$component" --prefix "$2"
+    done
 }
-# An absolute directory is the same for every prefix: without DESTDIR, an install writes into
-# it where the user's install is.
-absolute_dirs=""
-for dir in $bindir $man1dir $homebindir $bashdir $fishdir $datarootdir; do
-    case $dir in /*) absolute_dirs="$absolute_dirs $dir" ;; esac
-done
-
-recorded_before=$(recorded "$build")
-
-# The copy of the install script (cmake/scripts/install_copy.cmake), beside which CMake writes
-# the manifest, and the install rules the record.
-copy="$scratch/build"
-mkdir "$copy"
-cmake -DBUILD="$build" -DCOPY="$copy" -P "$source/cmake/scripts/install_copy.cmake" >"$scratch/copy.log" 2>&1 ||
-    { cat "$scratch/copy.log" >&2; fail "no copy of $build/cmake_install.cmake"; }
-
-install() { # DESTDIR PREFIX: installs the build through the copy
-    quiet "$scratch/install.log" env DESTDIR="$1" cmake --install "$copy" --prefix "$2"
-}
-uninstall_log="$scratch/uninstall.log"
-uninstall() { # DESTDIR: what the uninstall target runs, for the copy's install
-    DESTDIR=$1 timeout 60 cmake -DMANIFEST="$copy/install_manifest.txt" -DDIRECTORIES="$copy/install_directories.txt" \
-        -P "$source/cmake/uninstall.cmake" >"$uninstall_log" 2>&1 </dev/null
-}
-
-check_tree() { # ROOT PREFIX: an installed prefix under ROOT (DESTDIR), and the prefix it was installed for
-    at() { echo "$1$(full "$2" "$3")"; }
-    [ -x "$(at "$1" "$bindir" "$2")/Veskrun" ] || fail "no $(at "$1" "$bindir" "$2")/Veskrun"
-    cmp -s "$(at "$1" "$bindir" "$2")/Veskrun" "$build/$level/Veskrun" || fail "$1$2: the installed Veskrun is not the $level build"
-    page="$(at "$1" "$man1dir" "$2")/Veskrun.1.gz"
-    [ -f "$page" ] || fail "no manual page $page"
-    gzip -dc "$page" | grep -qF ".Pa $(full "$homebindir" "$2" | sed 's|/bin$||')" ||
-        fail "the manual page does not name the dry-run home $(full "$homebindir" "$2")"
-    [ -x "$(at "$1" "$homebindir" "$2")/VESK" ] || fail "no stand-in $(at "$1" "$homebindir" "$2")/VESK"
-    [ -f "$(at "$1" "$bashdir" "$2")/Veskrun" ] || fail "no bash completion"
-    # Outside /usr, where zsh's own fpath looks for a prefix's functions.
-    [ -f "$(at "$1" "$datarootdir" "$2")/zsh/site-functions/_Veskrun" ] || fail "no zsh completion in share/zsh/site-functions"
-    [ -f "$(at "$1" "$fishdir" "$2")/Veskrun.fish" ] || fail "no fish completion"
-    [ -f "$(at "$1" "$datarootdir" "$2")/doc/veskrun/copyright" ] || fail "no copyright file"
-    files=$(find "$scratch/tree" -type f | wc -l)
-    [ "$files" -eq 10 ] || fail "$1$2 holds $files files, not 10: $(find "$scratch/tree" -type f)"
-    listed=$(sort "$copy/install_manifest.txt" | uniq -d)
-    [ -z "$listed" ] || fail "the install manifest lists these more than once: $listed"
-}
+# What a plain install of a build with GNUInstallDirs' defaults puts under its prefix.
+expected="bin/Veskrun
+libexec/veskrun/dry-run/bin/VESK
+share/bash-completion/completions/Veskrun
+share/doc/Veskrun/LICENSE
+share/doc/Veskrun/NEWS.md
+share/doc/Veskrun/README.md
+share/fish/vendor_completions.d/Veskrun.fish
+share/man/man1/Veskrun.1
+share/zsh/site-functions/_Veskrun"
 
 # Where zsh itself looks for the completion of a program installed under /usr/local: the
 # directory an install outside /usr uses.
@@ -157,15 +102,9 @@ if command -v zsh >/dev/null; then
         fail "zsh does not look in /usr/local/share/zsh/site-functions: $(zsh -fc 'print -rl -- $fpath')"
 fi
 
-# Each install tree: installed twice (the second install creates no directory, but the first
-# one's are remembered), checked, uninstalled from another directory than the install's.
 # name | DESTDIR | prefix, both as given to cmake --install in $scratch/tree
 ran=""
 while IFS='|' read -r name destdir prefix; do
-    if [ -z "$destdir" ] && [ -n "$absolute_dirs" ]; then
-        echo "install test: $name skipped: without DESTDIR it would write into$absolute_dirs"
-        continue
-    fi
     mkdir "$scratch/tree"
     (
         cd "$scratch/tree"
@@ -175,16 +114,21 @@ while IFS='|' read -r name destdir prefix; do
     # What the install wrote, in the current directory's terms.
     case $destdir in "" | /*) root=$destdir ;; *) root="$scratch/tree/$destdir" ;; esac
     case $prefix in /*) absolute=$prefix ;; *) absolute="$scratch/tree/$prefix" ;; esac
-    check_tree "$root" "$absolute"
-    if [ -z "$ran" ] && [ -z "$destdir" ]; then # the installed Veskrun runs, once
+    got=$(cd "$root$absolute" && find . -type f | sed 's|^\./||' | sort)
+    [ "$got" = "$expected" ] || fail "$name: $root$absolute holds:
+$got"
+    [ "$(find "$scratch/tree" -type f | wc -l)" -eq 9 ] || fail "$name: files outside $root$absolute: $(find "$scratch/tree" -type f)"
+    cmp -s "$root$absolute/bin/Veskrun" "$build/$level/Veskrun" || fail "$name: the installed Veskrun is not the $level build"
+    cmp -s "$root$absolute/share/man/man1/Veskrun.1" "$build/doc/Veskrun.1" || fail "$name: the installed page is not the build's"
+    if [ -z "$ran" ]; then # the installed Veskrun runs, once (the stand-in writes other letters escaped)
         ran=yes
-        home=$(full "$homebindir" "$absolute" | sed 's|/bin$||')
+        home="$absolute/libexec/veskrun/dry-run"
         if [ -n "${VESKRUN_EMULATOR:-}" ]; then # the installed stand-in is built for the target
             # shellcheck disable=SC2086 # the emulator's command is words
-            env -i PATH="$PATH" $VESKRUN_EMULATOR "$(full "$bindir" "$absolute")/Veskrun" --version >/dev/null ||
+            env -i PATH="$PATH" $VESKRUN_EMULATOR "$absolute/bin/Veskrun" --version >/dev/null ||
                 fail "the installed Veskrun does not run"
         else
-            got=$(env -i VESKHOME="$home" VESK_SCRIPT_DEFAULT_PACKAGES=vbase "$(full "$bindir" "$absolute")/Veskrun" script.vesk a)
+            got=$(env -i VESKHOME="$home" VESK_SCRIPT_DEFAULT_PACKAGES=vbase "$absolute/bin/Veskrun" script.vesk a)
             want="The VESK launcher stand-in was started with 6 arguments:
   argv[0] = '$home/bin/VESK'
   argv[1] = '--no-echo'
@@ -200,49 +144,19 @@ and these VESK variables in its environment:
 $got"
         fi
     fi
-    uninstall "$destdir" || { cat "$uninstall_log" >&2; fail "$name: the uninstall failed"; }
-    grep -q "CMake Warning" "$uninstall_log" && { cat "$uninstall_log" >&2; fail "$name: the uninstall warned"; }
-    left=$(find "$scratch/tree" -mindepth 1)
+    # The manifests list the paths without DESTDIR, and end without a newline.
+    for manifest in $manifests; do
+        while IFS= read -r file || [ -n "$file" ]; do printf '%s\n' "$root$file"; done <"$manifest"
+    done >"$scratch/manifest"
+    readme_uninstall "$scratch/uninstall" "$scratch/manifest"
+    left=$(find "$scratch/tree" -type f)
     [ -z "$left" ] || fail "$name: left after uninstalling: $left"
-    rmdir "$scratch/tree"
+    rm -r "$scratch/tree"
 done <<EOF
-absolute prefix||$scratch/tree/prefix
 relative prefix||relprefix
+absolute prefix with a blank and a non-ASCII letter||$scratch/tree/pré fix
 relative DESTDIR, absolute prefix|stage|/opt/vk
-DESTDIR with ";" in it|$scratch/tree/st;age|/opt/vk
+DESTDIR with ";", a leading "~" and a non-ASCII letter|~st;agé|/opt/vk
 EOF
-
-# The uninstall takes away only what the last install wrote. After a staged install, the same
-# paths under the prefix itself are another install's (a distribution's /usr/bin/Veskrun,
-# say): without the DESTDIR, and after a plain install with one, it refuses and removes nothing.
-refused() { # DESTDIR MESSAGE: the uninstall refuses, saying MESSAGE
-    if uninstall "$1"; then
-        fail "the uninstall ran where it should have refused: $2"
-    fi
-    # CMake wraps its messages' lines.
-    tr -s ' \n' '  ' <"$uninstall_log" | grep -qF "$2" ||
-        { cat "$uninstall_log" >&2; fail "the uninstall refused without saying: $2"; }
-}
-if [ -z "$absolute_dirs" ]; then
-    live="$scratch/live"
-    mkdir -p "$live/bin" "$scratch/stage"
-    echo theirs >"$live/bin/Veskrun"
-    install "$scratch/stage" "$live"
-    how="with DESTDIR=$scratch/stage"
-    refused "" "the last install went to $scratch/stage$live, $how; run the uninstall $how. Nothing was removed."
-    refused "$scratch/other" "the last install went to $scratch/stage$live, $how; run the uninstall $how. Nothing was removed."
-    [ "$(cat "$live/bin/Veskrun")" = theirs ] || fail "the uninstall removed a file the install did not write"
-    uninstall "$scratch/stage" || { cat "$uninstall_log" >&2; fail "the uninstall failed"; }
-    rm -r "${live:?}/bin"
-    install "" "$live"
-    refused "$scratch/stage" "the last install went to $live, without DESTDIR; run the uninstall without DESTDIR. Nothing was removed."
-    # A manifest line that leaves the prefix by "..": refused, and the file outside stays.
-    echo mine >"$scratch/victim"
-    printf '\n%s\n' "$live/../victim" >>"$copy/install_manifest.txt"
-    refused "" "lists $live/../victim, outside the directories the last install under $live wrote into"
-    [ -f "$scratch/victim" ] || fail "the uninstall removed $scratch/victim, outside the prefix"
-    [ -x "$live/bin/Veskrun" ] || fail "the uninstall that refused removed $live/bin/Veskrun"
-fi
-
-[ "$(recorded "$build")" = "$recorded_before" ] || fail "the test changed what $build records of the last install"
+[ "$(users)" = "$users_before" ] || fail "the installs changed $build/install_manifest.txt, the user's"
 echo "install test: ok"

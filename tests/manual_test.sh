@@ -31,6 +31,9 @@ fi
 
 # The page as text on one line: no overstriking, lines wide enough not to wrap, groff's
 # hyphenation at line ends undone, every run of white space one blank.
+# col reads characters by the locale: the renderings' UTF-8 in any locale the tests run in
+# (a builder's is often C, or none).
+col() { LC_ALL=C.UTF-8 command col "$@"; }
 flatten() { col -b | sed ':a;N;$!ba;s/‐\n *//g' | tr -s ' \t\n' '   '; }
 renderings=""
 if [ -n "${MANDOC:-}" ]; then

@@ -1,39 +1,26 @@
 # SPDX-License-Identifier: MIT
-# Build-time settings of Veskrun: the one place a packager edits.
-# Each is a cache entry, so `cmake -D<NAME>=<value>` overrides it when configuring. An entry
-# that still holds the default it was given follows this file: edit a default here and every
-# existing build takes it at its next build (this file is part of the configuration, so a
-# build reconfigures when it changes). A value given with -D stays until it is given again.
-# All of them are text; they reach the program through the generated config.h, the manual
-# page and the packages.
+# Build-time settings of Veskrun: the one place a packager edits. Each is a plain cache entry:
+# `cmake -D<NAME>=<value>` sets it when configuring, and a value in a build's cache stays
+# whatever it equals until it is set again; a default edited here reaches new builds, and an
+# existing one configured afresh (`cmake --fresh`). All of them are text; they reach the program
+# through the generated config.h, and the manual page.
 
-# veskrun_setting(NAME DEFAULT DOC): a cache entry NAME that follows DEFAULT until it is set
-# to something else. The default each build last took is kept beside it, as an internal entry.
-function(veskrun_setting name default doc)
-    if(NOT DEFINED CACHE{${name}} OR
-       (DEFINED CACHE{VESKRUN_DEFAULT_${name}} AND "$CACHE{${name}}" STREQUAL "$CACHE{VESKRUN_DEFAULT_${name}}"))
-        set(${name} "${default}" CACHE STRING "${doc}" FORCE)
-    endif()
-    set(VESKRUN_DEFAULT_${name} "${default}" CACHE INTERNAL "the default ${name} last took")
-    set(${name} "$CACHE{${name}}" PARENT_SCOPE)
-endfunction()
-
-veskrun_setting(DEFAULT_HOME "/usr/lib64/VESK"
+set(DEFAULT_HOME "/usr/lib64/VESK" CACHE STRING
     "Runtime home used when VESKHOME is unset or empty")
-veskrun_setting(VERSION_MAJOR "4" "First field of the version line")
-veskrun_setting(VERSION_MINOR "2.0" "Second field of the version line (minor and patch level)")
-veskrun_setting(RELEASE_YEAR "2022" "Release date: year")
-veskrun_setting(RELEASE_MONTH "04" "Release date: month, two digits")
-veskrun_setting(RELEASE_DAY "22" "Release date: day, two digits")
-veskrun_setting(BUILD_ARCH ""
+set(VERSION_MAJOR "4" CACHE STRING "First field of the version line")
+set(VERSION_MINOR "2.0" CACHE STRING "Second field of the version line (minor and patch level)")
+set(RELEASE_YEAR "2022" CACHE STRING "Release date: year")
+set(RELEASE_MONTH "04" CACHE STRING "Release date: month, two digits")
+set(RELEASE_DAY "22" CACHE STRING "Release date: day, two digits")
+set(BUILD_ARCH "" CACHE STRING
     "Architecture name handed to the runtime as VESK_ARCH=/<name>; empty adds nothing")
-veskrun_setting(LEGACY_DEFAULT_PACKAGES "vbase,vstats,vgraphics,vio,vmethods"
+set(LEGACY_DEFAULT_PACKAGES "vbase,vstats,vgraphics,vio,vmethods" CACHE STRING
     "Package list of legacy mode (VESK_SCRIPT_LEGACY=yes)")
-# Who answers for the packages (Debian Maintainer:, RPM Packager:, the changelogs' entries and
-# the copyright file's Upstream-Contact:), and the project's home page (Homepage:, URL:).
-veskrun_setting(VESKRUN_CONTACT "Veskrun maintainers <maintainers@veskrun.invalid>"
+# Who answers for Veskrun, and its home page, which the manual page names (debian/rules passes
+# debian/control's Maintainer: and Homepage:).
+set(VESKRUN_CONTACT "Veskrun maintainers <maintainers@veskrun.invalid>" CACHE STRING
     "Name and address of whoever answers for the packages")
-veskrun_setting(VESKRUN_HOMEPAGE "https://veskrun.invalid"
+set(VESKRUN_HOMEPAGE "https://veskrun.invalid" CACHE STRING
     "The project's home page, named by the packages")
 
 # The longest texts the run's fixed buffers hold, terminator not counted. config.h carries
