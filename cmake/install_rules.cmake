@@ -2,7 +2,7 @@
 # `cmake --install <build>` installs the Veskrun of one processor level (VESKRUN_INSTALL_LEVEL)
 # and what goes with it; `cmake --build <build> --target uninstall` takes the last plain install
 # away again, files and the directories it created. Each level is an install component, which
-# is how the packages (cmake/packages.cmake) get one level each. The directories are
+# is how the packages (debian/rules) get one level each. The directories are
 # GNUInstallDirs' and may be absolute (CMAKE_INSTALL_MANDIR=/srv/man), as may the prefix and
 # DESTDIR be relative: the files go through install rules' DESTINATION, which takes each either
 # way, and what the install scripts work out themselves (the zsh directory, which depends on the
@@ -11,7 +11,7 @@
 #   <prefix>/bin/Veskrun
 #   <prefix>/share/man/man1/Veskrun.1.gz
 #   <prefix>/libexec/veskrun/dry-run/bin/VESK      the stand-in launcher, a runtime home of its own
-#   <prefix>/share/doc/<package>/{copyright,changelog.gz,NEWS.md,LICENSE}
+#   <prefix>/share/doc/<package>/{NEWS.md,LICENSE}
 #   <prefix>/share/bash-completion/completions/Veskrun
 #   <prefix>/share/zsh/vendor-completions/_Veskrun under /usr, where Debian's zsh looks;
 #   <prefix>/share/zsh/site-functions/_Veskrun under any other prefix, which zsh's own
@@ -45,11 +45,6 @@ foreach(level IN LISTS VESKRUN_LEVELS)
         set(exclude EXCLUDE_FROM_ALL)
     endif()
     set(doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package})
-    set(docs ${PROJECT_BINARY_DIR}/doc/${package})
-    set(VESKRUN_PACKAGE ${package})
-    configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright.in ${docs}/copyright @ONLY)
-    veskrun_write_changelogs(${package} ${docs}/changelog VESKRUN_RPM_CHANGELOG)
-    execute_process(COMMAND gzip -9n -f ${docs}/changelog)
 
     # The install record goes beside the install manifest, which CMake writes into the
     # directory of the install script it runs.
@@ -59,12 +54,12 @@ foreach(level IN LISTS VESKRUN_LEVELS)
             SCRIPT ${PROJECT_SOURCE_DIR}/cmake/scripts/prepare_install.cmake
             COMPONENT ${level} ${exclude})
     install(TARGETS Veskrun-${level} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${level} ${exclude})
-    install(TARGETS vesk-standin RUNTIME DESTINATION ${VESKRUN_DRY_RUN_HOME_DIR}/bin COMPONENT ${level} ${exclude})
     install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/scripts/install_manual.cmake COMPONENT ${level} ${exclude})
     install(FILES ${VESKRUN_MANUAL_STAGING}/Veskrun.1.gz
             DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT ${level} ${exclude})
-    install(FILES ${docs}/copyright ${docs}/changelog.gz ${PROJECT_SOURCE_DIR}/NEWS.md ${PROJECT_SOURCE_DIR}/LICENSE
-            DESTINATION ${doc_dir} COMPONENT ${level} ${exclude})
+    # The documents (NEWS.md, LICENSE) in a plain install; a package's tools install its own.
+    install(FILES ${PROJECT_SOURCE_DIR}/NEWS.md ${PROJECT_SOURCE_DIR}/LICENSE
+            DESTINATION ${doc_dir} COMPONENT doc ${exclude})
     install(FILES ${PROJECT_SOURCE_DIR}/completions/Veskrun.bash RENAME Veskrun
             DESTINATION ${bash_completion_dir} COMPONENT ${level} ${exclude})
     install(CODE "file(INSTALL [==[${PROJECT_SOURCE_DIR}/completions/_Veskrun]==]
@@ -73,6 +68,10 @@ foreach(level IN LISTS VESKRUN_LEVELS)
     install(FILES ${PROJECT_SOURCE_DIR}/completions/Veskrun.fish
             DESTINATION ${fish_completion_dir} COMPONENT ${level} ${exclude})
 endforeach()
+
+# The stand-in is the same file whatever the level: a component of its own, "dry-run", which
+# every install takes and a package of its own ships.
+install(TARGETS vesk-standin RUNTIME DESTINATION ${VESKRUN_DRY_RUN_HOME_DIR}/bin COMPONENT dry-run)
 
 # The uninstall target: every file in the last plain install's manifest, then every directory
 # that install created and that is now empty, deepest first.

@@ -1,15 +1,15 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # NEWS.md is the history: every release it heads ("## <version> (<YYYY-MM-DD>)") has its entry
-# in the build's Debian changelog and in its RPM recipe's %changelog, in NEWS.md's order (newest
+# in the Debian changelog and in the RPM recipe's %changelog (when given), in NEWS.md's order (newest
 # first), dated as NEWS.md dates it, signed by the build's contact, with one item for each of
 # the release's paragraphs and list items. NEWS.md's newest release is the build's, version and
 # date: a build of a version NEWS.md does not head fails, saying the heading it lacks.
-# Usage: changelog_test.sh NEWS.md DEBIAN_CHANGELOG.gz RPM_RECIPE
+# Usage: changelog_test.sh NEWS.md DEBIAN_CHANGELOG [RPM_RECIPE]
 # Environment: VESKRUN_VERSION, VESKRUN_RELEASE_DATE (YYYY-MM-DD), VESKRUN_CONTACT
 set -eu
 . "$(dirname "$0")/lib.sh"
-news=$1 debian=$2 recipe=$3
+news=$1 debian=$2 recipe=${3:-}
 
 # "<version> <date> <items>", newest first, from NEWS.md.
 awk '
@@ -29,7 +29,7 @@ cp "$scratch/news" "$scratch/want"
 
 # The same three columns read off each changelog, the dates turned back into YYYY-MM-DD after
 # checking that each is written as its format has it.
-gzip -dc "$debian" | awk '
+gzip -dcf "$debian" | awk '
     /^[a-z0-9.+-]+ \(.*\) unstable; urgency=medium$/ { version = substr($2, 2, length($2) - 2); items = 0; next }
     /^  \* / { items++; next }
     /^ -- / { sub(/^ -- /, ""); split($0, parts, "  "); print version "|" parts[1] "|" parts[2] "|" items }' |
@@ -39,7 +39,7 @@ gzip -dc "$debian" | awk '
         [ "$(date -ud "$day" -R)" = "$when" ] || fail "Debian changelog: $version dated '$when'"
         echo "$version $day $items"
     done >"$scratch/debian"
-sed -n '/^%changelog$/,$p' "$recipe" | awk '
+[ -z "$recipe" ] || sed -n '/^%changelog$/,$p' "$recipe" | awk '
     function end() { if (version != "") print version "|" when "|" who "|" items }
     /^\* / { end(); items = 0; n = split($0, w, " "); version = w[n]; sub(/-1$/, "", version)
              when = w[2] " " w[3] " " w[4] " " w[5]; who = $0; sub(/^\* [^ ]+ [^ ]+ [^ ]+ [^ ]+ /, "", who)
@@ -53,7 +53,7 @@ sed -n '/^%changelog$/,$p' "$recipe" | awk '
         echo "$version $day $items"
     done >"$scratch/rpm"
 
-for log in debian rpm; do
+for log in debian ${recipe:+rpm}; do
     cmp -s "$scratch/want" "$scratch/$log" || fail "the $log changelog's entries (version, date, items) are not NEWS.md's:
 $(diff "$scratch/want" "$scratch/$log")"
 done

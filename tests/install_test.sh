@@ -143,9 +143,9 @@ check_tree() { # ROOT PREFIX: an installed prefix under ROOT (DESTDIR), and the 
     # Outside /usr, where zsh's own fpath looks for a prefix's functions.
     [ -f "$(at "$1" "$datarootdir" "$2")/zsh/site-functions/_Veskrun" ] || fail "no zsh completion in share/zsh/site-functions"
     [ -f "$(at "$1" "$fishdir" "$2")/Veskrun.fish" ] || fail "no fish completion"
-    [ -f "$(at "$1" "$datarootdir" "$2")/doc/veskrun/copyright" ] || fail "no copyright file"
+    [ -f "$(at "$1" "$datarootdir" "$2")/doc/veskrun/NEWS.md" ] || fail "no NEWS.md"
     files=$(find "$scratch/tree" -type f | wc -l)
-    [ "$files" -eq 10 ] || fail "$1$2 holds $files files, not 10: $(find "$scratch/tree" -type f)"
+    [ "$files" -eq 8 ] || fail "$1$2 holds $files files, not 8: $(find "$scratch/tree" -type f)"
     listed=$(sort "$copy/install_manifest.txt" | uniq -d)
     [ -z "$listed" ] || fail "the install manifest lists these more than once: $listed"
 }

@@ -5,7 +5,6 @@
 # copy of the source: one build with the defaults and one with -D values, each built; then the
 # defaults edited and both built again, as a developer does (no cache removed, no -D repeated).
 # The new level list leaves out the old first level, which the install level followed.
-# Then NEWS.md edited alone, which the changelogs follow.
 # Usage: settings_follow_test.sh SOURCE_DIR
 set -eu
 . "$(dirname "$0")/lib.sh"
@@ -53,12 +52,4 @@ grep -q '"9.9"' "$src/src/config/settings.cmake" && grep -q 'default_levels x86-
 expect "$scratch/defaults" "Veskrun (VESK) version $major.9.9 (2031-$month-$day) / x86-64 x86-64-v4 "
 expect "$scratch/given" "Veskrun (VESK) version $major.5.5 (2031-$month-$day) / x86-64-v3 "
 
-# NEWS.md is part of the configuration as well: a release added to it, and nothing else edited,
-# reaches the changelogs at the next build.
-awk '!done && /^## / { print "## 9.9.9 (2031-04-22)\n\n- An edit of NEWS.md alone.\n"; done = 1 } 1' "$src/NEWS.md" >"$scratch/NEWS.md"
-cp "$scratch/NEWS.md" "$src/NEWS.md"
-built "$scratch/defaults" >/dev/null
-package=$(head -1 "$scratch/defaults/levels.txt" | cut -d' ' -f2)
-gzip -dc "$scratch/defaults/doc/$package/changelog.gz" | grep -qxF '  * An edit of NEWS.md alone.' ||
-    fail "the edit of NEWS.md did not reach the build's Debian changelog"
-echo "settings follow test: edited defaults and NEWS.md reached the existing build; the -D values stayed"
+echo "settings follow test: edited defaults reached the existing build; the -D values stayed"

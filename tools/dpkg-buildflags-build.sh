@@ -1,16 +1,19 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# Builds and tests Veskrun as Debian's own build does: with dpkg-buildflags' CFLAGS, CXXFLAGS,
-# CPPFLAGS and LDFLAGS in the environment and CMAKE_BUILD_TYPE=None, so that only they and the
-# project's own flags apply. The tests then check that PIE, full RELRO with BIND_NOW and libc
-# alone survive them. CMAKE_OPTIONS... are handed to the configuration: CI's
-# -DVESKRUN_HOST_BUILD=build/default lets the README build's test programs, which what the flags
-# build does not change, test it.
-# Usage: tools/dpkg-buildflags-build.sh [CMAKE_OPTIONS...]
+# The Debian build itself, from a clean copy of the committed tree (git archive of HEAD): as
+# Debian builds, with dpkg-buildflags' flags and CMAKE_BUILD_TYPE=None, the suite run once by
+# dh_auto_test; the packages land in OUT_DIR. VESKRUN_CMAKE_OPTIONS, which debian/rules adds to
+# the configuration, takes CI's -DVESKRUN_WERROR=ON (warnings as errors) and the like.
+# DPKG_BUILDPACKAGE_OPTIONS adds options (-aarmhf -Pcross,nocheck for a cross build, say).
+# Usage: tools/dpkg-buildflags-build.sh OUT_DIR
 set -eu
+out=$1
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
 cd "$(dirname "$0")/.."
-eval "$(dpkg-buildflags --export=sh)"
-build=build/dpkg-buildflags
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=None -DVESKRUN_BENCH=OFF -DVESKRUN_TEST_CONFIGURE=OFF -DVESKRUN_TEST_COMPILE_OPTIONS=-O0 "$@" >/dev/null
-cmake --build "$build" -j"$(nproc)" >/dev/null
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+work=$(mktemp -d /tmp/veskrun-deb.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/veskrun"
+git archive --format=tar HEAD | tar -xf - -C "$work/veskrun"
+(cd "$work/veskrun" && dpkg-buildpackage -us -uc -b ${DPKG_BUILDPACKAGE_OPTIONS:-})
+mv "$work"/*.deb "$work"/*.buildinfo "$work"/*.changes "$out"
