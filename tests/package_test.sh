@@ -32,7 +32,7 @@ for package in $programs; do
     [ -f "$(deb "$package-dbgsym")" ] || fail "$package has no -dbgsym package"
 done
 # The stanzas of debian/control that build for this architecture, in their order.
-want=$(cd "$source" && dpkg-architecture -a"$arch" -c dh_listpackages 2>/dev/null)
+want=$(cd "$source" && dpkg-architecture -f -a"$arch" -c dh_listpackages 2>/dev/null)
 [ "$(echo "$programs" | sort)" = "$(echo "$want" | sort)" ] ||
     fail "$out holds $(echo $programs), where debian/control builds $(echo $want) for $arch"
 # The levels' packages; the stand-in's, which each depends on, is checked with them.
