@@ -16,7 +16,7 @@ awk 'BEGIN { RS = ""; ORS = "\n\n" } { print } /^Package: veskrun-x86-64-v3\n/ {
     "$control" >"$scratch/control"
 mv "$scratch/control" "$control"
 [ "$(grep -c '^Package: veskrun-x86-64-v4$' "$control")" -eq 1 ] || fail "no x86-64-v4 stanza made from debian/control's x86-64-v3"
-(cd "$scratch/src" && DEB_BUILD_OPTIONS="nocheck parallel=4" dpkg-buildpackage -us -uc -b >"$scratch/build.log" 2>&1) ||
+(cd "$scratch/src" && DEB_BUILD_OPTIONS="nocheck ${DEB_BUILD_OPTIONS:-parallel=4}" dpkg-buildpackage -us -uc -b >"$scratch/build.log" 2>&1) ||
     { tail -40 "$scratch/build.log" >&2; fail "dpkg-buildpackage of three levels failed"; }
 mkdir "$scratch/out"
 mv "$scratch"/*.deb "$scratch/out"
