@@ -11,8 +11,8 @@
 #   share/fish/vendor_completions.d/Veskrun.fish
 #   CMAKE_INSTALL_DOCDIR: README.md, NEWS.md, LICENSE
 # Each level's files are the install component named after the level (`--component x86-64-v3`),
-# from which a package takes one level; the documents are the component "doc", which the
-# packages leave to their own tools. CMake lists what an install wrote in
+# from which a package takes one level; the stand-in is the component "dry-run", the documents
+# the component "doc", which the packages leave to their own tools. CMake lists what an install wrote in
 # <build>/install_manifest.txt, from which the README's line uninstalls.
 
 set(VESKRUN_INSTALL_LEVEL "" CACHE STRING "Processor level that `cmake --install` installs (empty: the first of VESKRUN_LEVELS)")
@@ -34,7 +34,6 @@ foreach(level IN LISTS VESKRUN_LEVELS)
         list(APPEND component EXCLUDE_FROM_ALL)
     endif()
     install(TARGETS Veskrun-${level} DESTINATION ${CMAKE_INSTALL_BINDIR} ${component})
-    install(TARGETS vesk-standin DESTINATION ${VESKRUN_DRY_RUN_HOME_DIR}/bin ${component})
     install(FILES ${VESKRUN_MANUAL_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 ${component})
     install(FILES completions/Veskrun.bash RENAME Veskrun
             DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions ${component})
@@ -42,3 +41,6 @@ foreach(level IN LISTS VESKRUN_LEVELS)
     install(FILES completions/Veskrun.fish DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/fish/vendor_completions.d ${component})
 endforeach()
 install(FILES README.md NEWS.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT doc)
+# The stand-in is the same file whatever the level: a component of its own, "dry-run", which
+# every install takes and a package of its own ships.
+install(TARGETS vesk-standin DESTINATION ${VESKRUN_DRY_RUN_HOME_DIR}/bin COMPONENT dry-run)

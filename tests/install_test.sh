@@ -76,11 +76,11 @@ build=$(cd "$1" && pwd) level=$2 source=$3
 if grep -Eq '^CMAKE_INSTALL_(BIN|LIBEXEC|DATAROOT|DATA|MAN|DOC)DIR:PATH=/' "$build/CMakeCache.txt"; then
     skip "$build has absolute install directories, which every prefix shares (the --plain form tries them)"
 fi
-manifests="$build/install_manifest_$level.txt $build/install_manifest_doc.txt"
+manifests="$build/install_manifest_$level.txt $build/install_manifest_dry-run.txt $build/install_manifest_doc.txt"
 users() { cksum "$build/install_manifest.txt" 2>/dev/null || echo none; } # the user's last plain install
 users_before=$(users)
 install() { # DESTDIR PREFIX
-    for component in "$level" doc; do
+    for component in "$level" dry-run doc; do
         quiet "$scratch/install.log" env DESTDIR="$1" cmake --install "$build" --component "$component" --prefix "$2"
     done
 }

@@ -1,374 +1,139 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# Builds the packages of a build tree as a packager would (cpack: .deb with -dbgsym, and .rpm
-# with -debuginfo built by rpmbuild from the recipe the source tarball carries, one of each per
-# processor level), lets lintian and rpmlint judge them, checks their fields, changelogs and
-# contents, unpacks each into a scratch root and runs the Veskrun inside it against the packaged
-# stand-in, and installs the Debian pairs into a scratch dpkg database, switching from each
-# level to the other and back as the README says, with and without dpkg --auto-deconfigure.
-# Usage: package_test.sh BUILD_DIR
-# Environment: VESKRUN_EMULATOR (how to run the build's programs), and the build's release:
-#   VESKRUN_VERSION, VESKRUN_RELEASE_DATE (YYYY-MM-DD), VESKRUN_RELEASE_RFC2822, VESKRUN_RELEASE_RPM,
-#   and the packager's settings VESKRUN_CONTACT and VESKRUN_HOMEPAGE,
-#   the target's architecture as each format names it: VESKRUN_DEB_ARCH, VESKRUN_RPM_ARCH
+# The Debian packages that `dpkg-buildpackage -b` wrote into DIR, as a user meets them: lintian
+# -I --pedantic finds no error and no warning; their fields (version, architecture, the C
+# library's version, the relations between the levels), the preinst's processor check, the
+# files each holds and the -dbgsym's debug symbols; each unpacked and run against its own
+# stand-in. Then, natively and as root, each level's pair installed into a scratch dpkg
+# database and root and another level's put in its place, with dpkg and with apt: no level's
+# -dbgsym is ever left beside another level's program, and dpkg either switches with nothing
+# left half-done or refuses and leaves the system as it was.
+# Usage: tests/package_test.sh DIR [SOURCE_DIR]
+#   SOURCE_DIR: the tree built (default: this one), whose debian/ and cmake/levels.txt say what
+#   the packages must be.
 set -eu
-. "$(dirname "$0")/lib.sh" # $scratch: outside the build tree, which holds no other Veskrun
-# Inside rpmbuild's %check the packages are what is being built: making them again there would
-# start rpmbuild within rpmbuild.
-if [ -n "${RPM_BUILD_ROOT:-}" ]; then
-    skip "in rpmbuild's %check, which it would start again"
-fi
-build=$1
-version=$VESKRUN_VERSION
-contact=$VESKRUN_CONTACT
-homepage=$VESKRUN_HOMEPAGE
-emulator=${VESKRUN_EMULATOR:-}
-# <level> <package> <features...>, one line per level, from the build's level table.
-level_list=$build/levels.txt
-count() { set -- $1; [ -e "$1" ] && echo $# || echo 0; }
+. "$(dirname "$0")/lib.sh"
+out=$(cd "$1" && pwd)
+source=$(cd "${2:-$(dirname "$0")/..}" && pwd)
+need_program dpkg-deb dpkg
+need_program lintian
+version=$(dpkg-parsechangelog -l "$source/debian/changelog" -S Version)
+contact=$(sed -n 's/^Maintainer: //p' "$source/debian/control")
+homepage=$(sed -n 's/^Homepage: //p' "$source/debian/control")
 build_id() { readelf -n "$1" | sed -n 's/.*Build ID: //p'; }
-packages=$(cut -d' ' -f2 "$level_list")
-# Whether this processor runs LEVEL's code, as the build's Veskrun of that level answers it:
-# below its level it refuses (the loader or its own check) and says so. The refusal, if any.
-refusal() { # LEVEL
-    $emulator "$build/$1/Veskrun" --version 2>&1 >/dev/null | grep 'CPU ISA level is lower than required' || true
-}
 
-# cpack as the README has it, started elsewhere (the source root, say): the packages land in the
-# build tree's packages/, and nothing where cpack was started.
-mkdir "$scratch/elsewhere"
-rm -rf "$build/packages"
-(cd "$scratch/elsewhere" && cpack --config "$build/CPackConfig.cmake" >"$scratch/cpack.log" 2>&1) ||
-    { cat "$scratch/cpack.log" >&2; fail "cpack failed"; }
-[ -z "$(ls -A "$scratch/elsewhere")" ] || fail "cpack wrote into the directory it was started in: $(ls -A "$scratch/elsewhere")"
-ln -s "$build/packages" "$scratch/out"
-n=$(wc -l <"$level_list")
-[ "$(count "$scratch/out/*.deb")" -eq "$n" ] || fail "expected $n .deb packages: $(ls "$scratch/out")"
-[ "$(count "$scratch/out/*-dbgsym_*.ddeb")" -eq "$n" ] || fail "expected $n -dbgsym packages: $(ls "$scratch/out")"
-[ "$(count "$scratch/out/*.rpm")" -eq $((2 * n)) ] || fail "expected $n .rpm packages and their -debuginfo: $(ls "$scratch/out")"
+# The packages DIR holds: one architecture's, each beside its -dbgsym.
+programs=$(cd "$out" && ls *.deb | grep -v -- '-dbgsym_' | sed 's/_.*//')
+[ -n "$programs" ] || fail "no packages in $out"
+arch=$(cd "$out" && ls *.deb | sed 's/.*_\(.*\)\.deb$/\1/' | sort -u)
+[ "$(echo "$arch" | wc -l)" -eq 1 ] || fail "$out holds packages of several architectures: $(echo $arch)"
+deb() { echo "$out/${1}_${version}_$arch.deb"; }
+for package in $programs; do
+    [ -f "$(deb "$package-dbgsym")" ] || fail "$package has no -dbgsym package"
+done
+# The stanzas of debian/control that build for this architecture, in their order.
+want=$(cd "$source" && dpkg-architecture -f -a"$arch" -c dh_listpackages 2>/dev/null)
+[ "$(echo "$programs" | sort)" = "$(echo "$want" | sort)" ] ||
+    fail "$out holds $(echo $programs), where debian/control builds $(echo $want) for $arch"
+# The levels' packages; the stand-in's, which each depends on, is checked with them.
+programs=$(echo "$want" | grep -vx veskrun-dry-run)
+standin="$scratch/standin"
+dpkg-deb -x "$(deb veskrun-dry-run)" "$standin"
+home=/usr/libexec/veskrun/dry-run
+[ "$(cd "$standin" && find . -type f | grep -v '^\./usr/share/doc/' | sort)" = ".$home/bin/VESK" ] ||
+    fail "veskrun-dry-run holds $(cd "$standin" && find . -type f | tr '\n' ' ')"
+glibc=$(readelf -V "$standin$home/bin/VESK" | sed -n 's/.*Name: GLIBC_\([0-9][0-9.]*\).*/\1/p' | sort -uV | tail -1)
+[ "$(dpkg-deb -f "$(deb veskrun-dry-run)" Depends)" = "libc6 (>= $glibc)" ] ||
+    fail "veskrun-dry-run: Depends: $(dpkg-deb -f "$(deb veskrun-dry-run)" Depends), not libc6 (>= $glibc)"
+# No two -dbgsym packages share a file, which is what lets them do without relations of their own.
+shared=$(for file in "$out"/*-dbgsym_*.deb; do dpkg-deb -c "$file" | awk '$1 !~ /^d/ { print $6 }'; done | sort | uniq -d)
+[ -z "$shared" ] || fail "files in more than one -dbgsym package: $shared"
 
-# The referees: no error and no warning from lintian on any Debian package, nor from rpmlint,
-# set and filtered as the README says, on any RPM.
-if command -v lintian >/dev/null; then
-    tags=$(lintian --allow-root "$scratch"/out/*.deb "$scratch"/out/*.ddeb 2>&1 | grep -E '^[EW]: ' || true)
-    [ -z "$tags" ] || fail "lintian: $tags"
-else
-    echo "package test: lintian not installed (Debian package lintian); not judged"
-fi
-if command -v rpmlint >/dev/null; then
-    packaging="$(dirname "$0")/../packaging"
-    lint() { rpmlint -c "$packaging/rpmlint.toml" -r "$packaging/rpmlintrc" "$@" >"$scratch/rpmlint.log" 2>&1; }
-    unread=""
-    if ! lint "$scratch"/out/*.rpm; then
-        # rpmlint 2.4 reads readelf's output as UTF-8 and stops on a debug file whose program
-        # headers name an interpreter in bytes that only the stripped program holds (mips64el
-        # places .interp so): rpmlint's own failure, not a finding. The other RPMs are judged
-        # again without it, and its filters then go unused.
-        unread=$(sed -n "s/^.*: E: fatal error while reading \(.*-debuginfo-[^:]*\.rpm\): 'utf-8' codec can't decode.*/\1/p" "$scratch/rpmlint.log")
-        if [ -z "$unread" ] || [ "$(grep -c ': E: ' "$scratch/rpmlint.log")" -ne 1 ]; then
-            cat "$scratch/rpmlint.log" >&2
-            fail "rpmlint found errors"
-        fi
-        echo "package test: rpmlint cannot read $(basename "$unread") (its readelf output is not UTF-8); not judged"
-        lint --ignore-unused-rpmlintrc $(ls "$scratch"/out/*.rpm | grep -vxF "$unread") ||
-            { cat "$scratch/rpmlint.log" >&2; fail "rpmlint found errors"; }
-    fi
-    ! grep -E ': [EW]: ' "$scratch/rpmlint.log" || fail "rpmlint warns"
-else
-    echo "package test: rpmlint not installed (Debian package rpmlint); not judged"
-fi
+tags=$(lintian -I --pedantic --allow-root "$out"/*.deb 2>&1 | grep -E '^[EW]: ' || true)
+[ -z "$tags" ] || fail "lintian: $tags"
 
-# Runs an unpacked root's Veskrun against its own dry-run home. Under an emulator the packaged
-# stand-in, built for the target, cannot be started, so only the version is asked for.
-run_unpacked() { # ROOT NAME
-    home="$1/usr/libexec/veskrun/dry-run"
-    if [ -n "$emulator" ]; then
-        got=$(env -i PATH="$PATH" $emulator "$1/usr/bin/Veskrun" --version)
-        [ "$got" = "Veskrun (VESK) version $version ($VESKRUN_RELEASE_DATE)" ] ||
-            fail "$2: the unpacked Veskrun ran wrong: $got"
-        return
-    fi
-    got=$(env -i VESKHOME="$home" "$1/usr/bin/Veskrun" --vanilla -e 'x <- 1' 'two words')
-    want="The VESK launcher stand-in was started with 8 arguments:
-  argv[0] = '$home/bin/VESK'
-  argv[1] = '--no-echo'
-  argv[2] = '--no-restore'
-  argv[3] = '--vanilla'
-  argv[4] = '-e'
-  argv[5] = 'x <- 1'
-  argv[6] = '--args'
-  argv[7] = 'two words'
-and these VESK variables in its environment:
-  VESKHOME='$home'"
-    [ "$got" = "$want" ] || fail "$2: the unpacked Veskrun ran wrong:
-$got"
-}
-
-# Checks what an unpacked root holds for LEVEL's package; KIND: deb or rpm.
-check_root() { # ROOT NAME LEVEL PACKAGE KIND
-    # The .deb ships the build's own Veskrun; rpmbuild builds its own, from the source tarball.
-    if [ "$5" = deb ]; then
-        [ "$(build_id "$1/usr/bin/Veskrun")" = "$(build_id "$build/$3/Veskrun")" ] ||
-            fail "$2: /usr/bin/Veskrun is not the $3 build"
-    fi
-    file -b "$1/usr/bin/Veskrun" | grep -q ', stripped' || fail "$2: /usr/bin/Veskrun is not stripped"
-    manual="$1/usr/share/man/man1/Veskrun.1.gz"
-    # gzip -n: no file name flag (bit 3 of byte 3) and no time stamp (bytes 4 to 7).
-    [ "$(od -An -tx1 -j3 -N5 "$manual" | tr -d ' ')" = 0000000000 ] || fail "$2: manual page not compressed with gzip -9n"
-    gzip -dc "$manual" | grep -q '^\.Pa /usr/libexec/veskrun/dry-run' || fail "$2: the manual page does not name /usr/libexec/veskrun/dry-run"
-    gzip -dc "$manual" | grep -qx "\.Os Veskrun $version" || fail "$2: the manual page is not for version $version"
-    if [ "$5" = deb ]; then
-        for f in copyright changelog.gz NEWS.md; do
-            [ -f "$1/usr/share/doc/$4/$f" ] || fail "$2: no /usr/share/doc/$4/$f"
-        done
-        # The licence is in the copyright file, and only there.
-        [ ! -e "$1/usr/share/doc/$4/LICENSE" ] || fail "$2: ships LICENSE beside its copyright file"
-        grep -q '^License: MIT$' "$1/usr/share/doc/$4/copyright" || fail "$2: the copyright file has no MIT licence"
-        # The Debian changelog is the build's (changelog_test.sh holds it to NEWS.md), its top
-        # entry this release.
-        cmp -s "$1/usr/share/doc/$4/changelog.gz" "$build/doc/$4/changelog.gz" ||
-            fail "$2: its changelog is not the build's"
-        top=$(gzip -dc "$1/usr/share/doc/$4/changelog.gz" | head -1)
-        [ "$top" = "$4 ($version) unstable; urgency=medium" ] || fail "$2: changelog begins '$top'"
-        gzip -dc "$1/usr/share/doc/$4/changelog.gz" | sed -n '/^ -- /{p;q}' | grep -qxF " -- $contact  $VESKRUN_RELEASE_RFC2822" ||
-            fail "$2: the changelog's top entry is not signed '$contact  $VESKRUN_RELEASE_RFC2822'"
-        grep -qxF "Upstream-Contact: $contact" "$1/usr/share/doc/$4/copyright" || fail "$2: the copyright file names another contact"
+# The level a package is built for, its features as /proc/cpuinfo names them, from the table.
+table="$source/cmake/levels.txt"
+level_of() {
+    if [ "$1" = veskrun ]; then
+        [ "$arch" != amd64 ] || awk '$1 == "level" { print $2; exit }' "$table"
     else
-        # The licence where Fedora puts it, the news as documentation, nothing Debian's.
-        [ -f "$1/usr/share/licenses/$4/LICENSE" ] || fail "$2: no /usr/share/licenses/$4/LICENSE"
-        got=$(cd "$1/usr/share/doc" && find . -type f | sort | tr '\n' ' ')
-        [ "$got" = "./$4/NEWS.md " ] || fail "$2: its documentation is $got, not NEWS.md alone"
+        awk -v p="$1" '$1 == "level" && $4 == p { print $2 }' "$table"
     fi
-    zsh=zsh/vendor-completions
-    [ "$5" = deb ] || zsh=zsh/site-functions
-    for f in bash-completion/completions/Veskrun $zsh/_Veskrun fish/vendor_completions.d/Veskrun.fish; do
-        [ -f "$1/usr/share/$f" ] || fail "$2: no /usr/share/$f"
-    done
-    [ -x "$1/usr/libexec/veskrun/dry-run/bin/VESK" ] || fail "$2: no stand-in launcher"
-    refused=$(refusal "$3")
-    if [ -n "$refused" ]; then
-        echo "package test: $2 unpacked and checked; not run here: $refused"
-        return
-    fi
-    run_unpacked "$1" "$2"
+}
+features_of() {
+    awk -v l="$1" '$1 == "level" { if ($5 != "-") f = f "," $5; if ($2 == l) { gsub(",", " ", f); print f; exit } }' "$table"
 }
 
-first_package=$(head -1 "$level_list" | cut -d' ' -f2)
-while read -r level package features; do
-    others=$(echo "$packages" | grep -vx "$package" || true)
-
-    deb=$(ls "$scratch"/out/${package}_*.deb)
-    field() { dpkg-deb -f "$deb" "$1"; }
-    [ "$(field Version)" = "$version" ] || fail "$package.deb: version $(field Version)"
-    [ "$(field Architecture)" = "$VESKRUN_DEB_ARCH" ] || fail "$package.deb: architecture $(field Architecture)"
-    case $(field Depends) in *libc6*) ;; *) fail "$package.deb: dependencies not worked out: '$(field Depends)'" ;; esac
+for package in $programs; do
+    file=$(deb "$package")
+    field() { dpkg-deb -f "$file" "$1"; }
+    others=$(echo "$programs" | grep -vx "$package" || true)
+    [ "$(field Version)" = "$version" ] || fail "$package: version $(field Version)"
+    [ "$(field Maintainer)|$(field Homepage)" = "$contact|$homepage" ] || fail "$package: Maintainer and Homepage $(field Maintainer) $(field Homepage)"
+    # The C library's version is the newest its programs' symbols need, as dpkg-shlibdeps has
+    # it natively; never a cross toolchain's package.
+    root="$scratch/root-$package"
+    dpkg-deb -x "$file" "$root"
+    glibc=$(readelf -V "$root/usr/bin/Veskrun" | sed -n 's/.*Name: GLIBC_\([0-9][0-9.]*\).*/\1/p' | sort -uV | tail -1)
+    [ "$(field Depends)" = "veskrun-dry-run (= $version), libc6 (>= $glibc)" ] ||
+        fail "$package: Depends: $(field Depends), not veskrun-dry-run (= $version), libc6 (>= $glibc)"
+    # Every other level's program and debug symbols conflict and are replaced; the programs of the
+    # levels above the baseline stand in for veskrun of their version.
     for other in $others; do
-        case $(field Conflicts) in *"$other"*) ;; *) fail "$package.deb: does not conflict with $other" ;; esac
-    done
-    if [ "$package" != "$first_package" ]; then
-        [ "$(field Provides)" = "veskrun (= $version)" ] || fail "$package.deb: provides '$(field Provides)', not veskrun (= $version)"
-    fi
-    [ "$(field Maintainer)" = "$contact" ] || fail "$package.deb: Maintainer: $(field Maintainer)"
-    [ "$(field Homepage)" = "$homepage" ] || fail "$package.deb: Homepage: $(field Homepage)"
-    [ "$(field Description | wc -l)" -gt 3 ] || fail "$package.deb: no real description"
-    # The install-time check is the build's preinst, which preinst_test.sh runs on made-up
-    # processors.
-    if [ -n "$features" ]; then
-        dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./preinst | cmp -s - "$build/packaging/$package/preinst" ||
-            fail "$package.deb: its preinst is not the build's"
-    fi
-    root="$scratch/deb-$package"
-    dpkg-deb -x "$deb" "$root"
-    check_root "$root" "$package.deb" "$level" "$package" deb
-
-    dbgsym="$scratch/dbgsym-$package"
-    ddeb=$(ls "$scratch"/out/${package}-dbgsym_*.ddeb)
-    dpkg-deb -x "$ddeb" "$dbgsym"
-    (cd "$dbgsym" && dpkg-deb --ctrl-tarfile "$ddeb" | tar -xO ./md5sums | md5sum -c --quiet) ||
-        fail "$package-dbgsym: its md5sums do not match its files"
-    id=$(build_id "$build/$level/Veskrun")
-    [ -f "$dbgsym/usr/lib/debug/.build-id/$(echo "$id" | cut -c1-2)/$(echo "$id" | cut -c3-).debug" ] ||
-        fail "$package-dbgsym: no debug symbols for the Veskrun of build id $id"
-    for other in $others; do
-        case $(dpkg-deb -f "$ddeb" Conflicts) in *"$other-dbgsym"*) ;; *) fail "$package-dbgsym: does not conflict with $other-dbgsym" ;; esac
-        case $(dpkg-deb -f "$ddeb" Replaces) in *"$other-dbgsym"*) ;; *) fail "$package-dbgsym: does not replace $other-dbgsym" ;; esac
-        # veskrun-dbgsym's dependency on veskrun is met by the other levels' Provides: it breaks
-        # them by their own names.
-        if [ "$package" = veskrun ]; then
-            case ", $(dpkg-deb -f "$ddeb" Breaks), " in *", $other (= $version), "*) ;; *) fail "$package-dbgsym: does not break $other (= $version)" ;; esac
-        fi
-    done
-
-    rpm=$(ls "$scratch"/out/${package}-$version-*.rpm)
-    rpmq() { rpm -qp "$@" "$rpm" 2>/dev/null; }
-    [ "$(rpmq --qf '%{URL}|%{PACKAGER}')" = "$homepage|$contact" ] ||
-        fail "$package.rpm: URL and Packager are $(rpmq --qf '%{URL} and %{PACKAGER}')"
-    # Not relocatable, no Group: tag (rpm reads a missing one as "Unspecified").
-    [ "$(rpmq --qf '%|PREFIXES?{relocatable}:{fixed}| %{GROUP}')" = "fixed Unspecified" ] ||
-        fail "$package.rpm: $(rpmq --qf '%|PREFIXES?{relocatable: [%{PREFIXES} ]}:{}|Group: %{GROUP}')"
-    rpmq --qf '[%{FILEFLAGS:fflags} %{FILENAMES}\n]' | grep -qx "l /usr/share/licenses/$package/LICENSE" ||
-        fail "$package.rpm: LICENSE is not marked %license"
-    [ "$(rpmq --qf '%{LICENSE}')" = MIT ] || fail "$package.rpm: licence is not MIT"
-    [ "$(rpmq --qf '%{VERSION}')" = "$version" ] || fail "$package.rpm: version $(rpmq --qf '%{VERSION}')"
-    [ "$(rpmq --qf '%{ARCH}')" = "$VESKRUN_RPM_ARCH" ] || fail "$package.rpm: architecture $(rpmq --qf '%{ARCH}')"
-    case $rpm in *".$VESKRUN_RPM_ARCH.rpm") ;; *) fail "$rpm: not named for the architecture $VESKRUN_RPM_ARCH" ;; esac
-    for other in $others; do
-        rpmq --conflicts | grep -qx "$other" || fail "$package.rpm: does not conflict with $other"
-    done
-    if [ "$package" != "$first_package" ]; then
-        rpmq --provides | grep -qx "veskrun = $version-1" || fail "$package.rpm: does not provide veskrun = $version-1"
-    fi
-    rpmq --requires | grep -q 'libc.so.6' || fail "$package.rpm: requirements not worked out"
-    # A package owns only the directories it creates.
-    owned=$(rpmq --qf '[%{FILEMODES:perms} %{FILENAMES}\n]' | sed -n 's/^d[^ ]* //p' |
-        grep -v -e '^/usr/libexec/veskrun\(/\|$\)' -e "^/usr/share/doc/$package\$" -e "^/usr/share/licenses/$package\$" || true)
-    [ -z "$owned" ] || fail "$package.rpm: owns directories that are not its own: $owned"
-    rpmq --changelog | head -1 | grep -qxF "* $VESKRUN_RELEASE_RPM $contact - $version-1" ||
-        fail "$package.rpm: the changelog's top entry is not this release: $(rpmq --changelog | head -1)"
-    if [ -n "$features" ]; then
-        # rpm prints the scriptlet without its last newline.
-        [ "$(rpmq --qf '%{PREIN}')" = "$(cat "$build/packaging/$package/preinst")" ] ||
-            fail "$package.rpm: its %pre is not the build's preinst"
-    fi
-    # Alone, it conflicts with nothing of its own (it provides and conflicts with veskrun); rpm
-    # asked to install it into an empty database reports only the missing libc and shell.
-    rpmdb="$scratch/rpmdb-$package"
-    mkdir -p "$rpmdb"
-    rpm --root "$rpmdb" --initdb 2>/dev/null
-    if rpm --root "$rpmdb" -i --test --ignorearch "$rpm" 2>&1 | grep -i conflict; then
-        fail "$package.rpm: conflicts with itself"
-    fi
-    root="$scratch/rpm-$package"
-    mkdir -p "$root"
-    (cd "$root" && rpm2cpio "$rpm" | cpio -idm --quiet)
-    check_root "$root" "$package.rpm" "$level" "$package" rpm
-    # Its -debuginfo holds the debug information of the RPM's own Veskrun.
-    debuginfo=$(ls "$scratch"/out/${package}-debuginfo-$version-*.rpm)
-    root="$scratch/debuginfo-$package"
-    mkdir -p "$root"
-    (cd "$root" && rpm2cpio "$debuginfo" | cpio -idm --quiet)
-    [ "$(build_id "$root"/usr/lib/debug/usr/bin/Veskrun-*.debug)" = "$(build_id "$scratch/rpm-$package/usr/bin/Veskrun")" ] ||
-        fail "$package-debuginfo: no debug information for the RPM's Veskrun"
-    echo "package test: $package ok"
-done <"$level_list"
-
-# Together, the levels' RPMs conflict, as their .debs do.
-if [ "$n" -ge 2 ]; then
-    rpmdb="$scratch/rpmdb-all"
-    mkdir -p "$rpmdb"
-    rpm --root "$rpmdb" --initdb 2>/dev/null
-    for package in $packages; do
-        rpm --root "$rpmdb" -i --test --ignorearch $(ls "$scratch"/out/*.rpm | grep -v -- -debuginfo-) 2>&1 | grep -q "^	$package conflicts with" ||
-            fail "$package.rpm installs beside the other levels' without a conflict"
-    done
-fi
-
-# Installing for real: each level's pair (the package and its -dbgsym) into a scratch dpkg
-# database and root, then another level's pair in its place, and back, with and without
-# --auto-deconfigure, the .deb first and the .ddeb first. Whatever dpkg does, no level's -dbgsym
-# is ever left beside another level's program. What the README says holds: to the plainly named
-# veskrun from another level takes --auto-deconfigure (without it dpkg refuses and leaves the
-# installed pair as it was); from veskrun to another level it works either way.
-if [ -n "$emulator" ] || [ "$(id -u)" -ne 0 ] || [ "$n" -lt 2 ]; then
-    echo "package test: switching levels with dpkg needs root, a native build and two levels; not done"
-    exit 0
-fi
-root="$scratch/dpkg-root"
-admin="$root/var/lib/dpkg"
-fresh_root() {
-    rm -rf "$root"
-    mkdir -p "$admin/info" "$admin/updates"
-    : >"$admin/available"
-    # The packages depend on libc6, which the scratch database takes from this machine.
-    cat >"$admin/status" <<STATUS
-Package: libc6
-Status: install ok installed
-Maintainer: none
-Architecture: $(dpkg --print-architecture)
-Multi-Arch: same
-Version: $(dpkg-query -W -f '${Version}' libc6)
-Description: the C library of the machine the test runs on
-
-STATUS
-}
-dpkg_scratch() {
-    VESKRUN_INSTALL_ANY_CPU=yes dpkg --root="$root" --force-script-chrootless --force-not-root "$@" >"$scratch/dpkg.log" 2>&1
-}
-installed() { dpkg-query --admindir="$admin" -W -f '${Package} ${Status}\n' | grep -v '^libc6 ' | sort; }
-pair_installed() { printf '%s install ok installed\n' "$1" "$1-dbgsym" | sort; }
-# The -dbgsym packages on the system (in any state) all belong to the program that is there.
-matched() { # WHEN
-    program=$(dpkg-query --admindir="$admin" -W -f '${Package} ${Status}\n' | grep -v -e '^libc6 ' -e -dbgsym |
-        sed -n 's/ install ok \(installed\|unpacked\|half-configured\)$//p')
-    for dbgsym in $(dpkg-query --admindir="$admin" -W -f '${Package} ${db:Status-Abbrev}\n' |
-        awk '$1 ~ /-dbgsym$/ && $2 !~ /^.[nc]/ { sub(/-dbgsym$/, "", $1); print $1 }'); do
-        [ "$dbgsym" = "$program" ] || fail "$1: $dbgsym-dbgsym is installed beside $program:
-$(installed)"
-    done
-}
-debs() { # PACKAGE ORDER
-    if [ "$2" = deb-first ]; then
-        echo "$scratch"/out/"$1"_*.deb "$scratch"/out/"$1"-dbgsym_*.ddeb
-    else
-        echo "$scratch"/out/"$1"-dbgsym_*.ddeb "$scratch"/out/"$1"_*.deb
-    fi
-}
-switches=0
-for from in $packages; do
-    for to in $packages; do
-        [ "$to" = "$from" ] && continue
-        for option in "" --auto-deconfigure; do
-            for order in deb-first ddeb-first; do
-                what="from $from to $to${option:+ with $option}, $order"
-                fresh_root
-                dpkg_scratch -i $(debs "$from" deb-first) || { cat "$scratch/dpkg.log" >&2; fail "installing $from failed"; }
-                [ "$(installed)" = "$(pair_installed "$from")" ] || fail "after installing $from: $(installed)"
-                if dpkg_scratch $option -i $(debs "$to" $order); then ok=yes; else ok=no; fi
-                matched "$what"
-                if [ "$ok" = yes ]; then
-                    [ "$(installed)" = "$(pair_installed "$to")" ] || fail "$what: dpkg succeeded, and reports:
-$(installed)"
-                    [ -x "$root/usr/bin/Veskrun" ] || fail "$what: no /usr/bin/Veskrun"
-                elif [ -z "$option" ] && [ "$to" = veskrun ]; then
-                    [ "$(installed)" = "$(pair_installed "$from")" ] || fail "$what: dpkg refused, and left:
-$(installed)"
-                    grep -q -- '--auto-deconfigure' "$scratch/dpkg.log" || { cat "$scratch/dpkg.log" >&2; fail "$what: refused without naming --auto-deconfigure"; }
-                else
-                    cat "$scratch/dpkg.log" >&2
-                    fail "$what: dpkg failed"
-                fi
-                switches=$((switches + 1))
+        for relation in Conflicts Replaces; do
+            for name in "$other" "$other-dbgsym"; do
+                case ", $(field $relation), " in *", $name, "*) ;; *) fail "$package: $relation: $(field $relation), without $name" ;; esac
             done
         done
     done
-done
-echo "package test: dpkg switched between $(echo $packages) in $switches ways, each -dbgsym only ever beside its own program"
+    if [ "$package" != veskrun ]; then
+        [ "$(field Provides)" = "veskrun (= $version)" ] || fail "$package: Provides: $(field Provides)"
+    fi
+    # The -dbgsym: the debug symbols of this package's own Veskrun, beside its program alone.
+    dbgsym=$(deb "$package-dbgsym")
+    [ "$(dpkg-deb -f "$dbgsym" Depends)" = "$package (= $version)" ] || fail "$package-dbgsym: Depends: $(dpkg-deb -f "$dbgsym" Depends)"
+    dpkg-deb -x "$dbgsym" "$scratch/dbgsym-$package"
+    id=$(build_id "$root/usr/bin/Veskrun")
+    [ -f "$scratch/dbgsym-$package/usr/lib/debug/.build-id/$(echo "$id" | cut -c1-2)/$(echo "$id" | cut -c3-).debug" ] ||
+        fail "$package-dbgsym: no debug symbols for its Veskrun (build id $id)"
 
-# The same with apt, which works out what to remove: `apt-get install ./<deb> ./<ddeb>` of the
-# other level's pair, and of its program alone, in a scratch root of its own.
-if ! command -v apt-get >/dev/null; then
-    echo "package test: apt-get not installed; switching with apt not done"
+    # The files: stripped programs, the manual page for /usr, the documents (the licence in the
+    # copyright file alone), the completions, the stand-in.
+    file -b "$root/usr/bin/Veskrun" | grep -q ', stripped' || fail "$package: /usr/bin/Veskrun is not stripped"
+    manual="$root/usr/share/man/man1/Veskrun.1.gz"
+    gzip -dc "$manual" | grep -q '^\.Pa /usr/libexec/veskrun/dry-run' || fail "$package: the manual page does not name /usr/libexec/veskrun/dry-run"
+    gzip -dc "$manual" | grep -qx "\.Os Veskrun $version" || fail "$package: the manual page is not for version $version"
+    doc="$root/usr/share/doc/$package"
+    got=$(cd "$doc" && ls | tr '\n' ' ')
+    [ "$got" = "NEWS.md.gz changelog.gz copyright " ] || fail "$package: /usr/share/doc/$package holds $got"
+    grep -q '^License: MIT$' "$doc/copyright" || fail "$package: the copyright file has no MIT licence"
+    gzip -dc "$doc/changelog.gz" | cmp -s - "$source/debian/changelog" || fail "$package: its changelog is not debian/changelog"
+    for f in bash-completion/completions/Veskrun zsh/vendor-completions/_Veskrun fish/vendor_completions.d/Veskrun.fish; do
+        [ -f "$root/usr/share/$f" ] || fail "$package: no /usr/share/$f"
+    done
+
+    # The processor check of a level above the baseline, on made-up processors (preinst_test.sh).
+    level=$(level_of "$package")
+    features=$(features_of "$level")
+    if [ -n "$features" ]; then
+        dpkg-deb --ctrl-tarfile "$file" | tar -xO ./preinst >"$scratch/preinst"
+        "$(dirname "$0")/preinst_test.sh" "$scratch/preinst" "$package" "$level" "$features" || [ $? -eq 77 ]
+    elif dpkg-deb --ctrl-tarfile "$file" | tar -t | grep -qx ./preinst; then
+        fail "$package: a preinst, for a level that needs nothing of the processor"
+    fi
+
+    # The unpacked Veskrun, where this machine runs it, against the unpacked stand-in.
+    if [ "$arch" = "$(dpkg --print-architecture)" ] && ! "$root/usr/bin/Veskrun" --version 2>&1 | grep -q 'CPU ISA level is lower'; then
+        got=$(env -i VESKHOME="$standin$home" "$root/usr/bin/Veskrun" --vanilla -e 'x <- 1' 'two words' | sed -n 2p)
+        [ "$got" = "  argv[0] = '$standin$home/bin/VESK'" ] || fail "$package: the unpacked Veskrun ran wrong: $got"
+    fi
+    echo "package test: $package and $package-dbgsym ok"
+done
+
+[ "$(echo "$programs" | wc -l)" -ge 2 ] || { echo "package test: one level: no switching"; exit 0; }
+if [ "$arch" != "$(dpkg --print-architecture)" ] || [ "$(id -u)" -ne 0 ]; then
+    echo "package test: switching levels needs root and this machine's architecture; not done"
     exit 0
 fi
-apt_scratch() {
-    VESKRUN_INSTALL_ANY_CPU=yes apt-get -o Dir="$root" -o Dir::State::status="$admin/status" \
-        -o Dir::Bin::dpkg=/usr/bin/dpkg -o DPkg::Options::=--root="$root" -o DPkg::Options::=--force-script-chrootless \
-        -o DPkg::Options::=--force-not-root -o Debug::NoLocking=1 -o APT::Sandbox::User=root -y "$@" \
-        >"$scratch/apt.log" 2>&1 || { cat "$scratch/apt.log" >&2; fail "apt-get $*: failed"; }
-}
-for from in $packages; do
-    for to in $packages; do
-        [ "$to" = "$from" ] && continue
-        fresh_root
-        mkdir -p "$root/etc/apt/apt.conf.d" "$root/etc/apt/preferences.d" "$root/etc/apt/sources.list.d" \
-            "$root/var/cache/apt/archives/partial" "$root/var/lib/apt/lists/partial" "$root/var/log/apt"
-        : >"$root/etc/apt/sources.list"
-        apt_scratch install "$scratch"/out/"$from"_*.deb "$scratch"/out/"$from"-dbgsym_*.ddeb
-        [ "$(installed)" = "$(pair_installed "$from")" ] || fail "apt: after installing $from: $(installed)"
-        apt_scratch install "$scratch"/out/"$to"_*.deb
-        matched "apt: from $from to the $to program alone"
-        apt_scratch install "$scratch"/out/"$to"_*.deb "$scratch"/out/"$to"-dbgsym_*.ddeb
-        [ "$(installed)" = "$(pair_installed "$to")" ] || fail "apt: from $from to $to: $(installed)"
-    done
-done
-echo "package test: apt switched between $(echo $packages) with their debug packages, and to each program alone"
+exec "$(dirname "$0")/level_switch_test.sh" "$out" $programs

@@ -1,16 +1,30 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# Builds and tests Veskrun as Debian's own build does: with dpkg-buildflags' CFLAGS, CXXFLAGS,
-# CPPFLAGS and LDFLAGS in the environment and CMAKE_BUILD_TYPE=None, so that only they and the
-# project's own flags apply. The tests then check that PIE, full RELRO with BIND_NOW and libc
-# alone survive them. CMAKE_OPTIONS... are handed to the configuration: CI's
-# -DVESKRUN_HOST_BUILD=build/default lets the README build's test programs, which what the flags
-# build does not change, test it.
-# Usage: tools/dpkg-buildflags-build.sh [CMAKE_OPTIONS...]
+# The Debian build itself: dpkg-buildpackage -us -uc -b, as Debian builds, with dpkg-buildflags'
+# flags and CMAKE_BUILD_TYPE=None, the suite run once by dh_auto_test; the packages are moved
+# into OUT_DIR. It builds in SOURCE_DIR, a clean tree (CI's fresh clone, whose README build's
+# test programs it may take: VESKRUN_HOST_BUILD), or by default in a copy of the committed tree
+# (git archive of HEAD). VESKRUN_CMAKE_OPTIONS, which debian/rules adds to the configuration,
+# takes CI's -DVESKRUN_WERROR=ON (warnings as errors) and the like; DPKG_BUILDPACKAGE_OPTIONS
+# adds options to dpkg-buildpackage (-aarmhf -Pcross,nocheck for a cross build, say).
+# Usage: tools/dpkg-buildflags-build.sh OUT_DIR [SOURCE_DIR]
 set -eu
+mkdir -p "$1"
+out=$(cd "$1" && pwd)
 cd "$(dirname "$0")/.."
-eval "$(dpkg-buildflags --export=sh)"
-build=build/dpkg-buildflags
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=None -DVESKRUN_BENCH=OFF -DVESKRUN_TEST_CONFIGURE=OFF -DVESKRUN_TEST_COMPILE_OPTIONS=-O0 "$@" >/dev/null
-cmake --build "$build" -j"$(nproc)" >/dev/null
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+if [ -n "${2:-}" ]; then
+    source=$(cd "$2" && pwd)
+else
+    work=$(mktemp -d /tmp/veskrun-deb.XXXXXX)
+    trap 'rm -rf "$work"' EXIT
+    source=$work/veskrun
+    mkdir "$source"
+    git archive --format=tar HEAD | tar -xf - -C "$source"
+fi
+(cd "$source" && dpkg-buildpackage -us -uc -b ${DPKG_BUILDPACKAGE_OPTIONS:-})
+# dpkg-buildpackage writes beside the tree: the packages its .changes lists, and the .changes.
+changes=$(ls -t "$source"/../veskrun_*.changes | head -1)
+for file in $(sed -n '/^Files:/,/^[^ ]/s/^ [0-9a-f]* [0-9]* [^ ]* [^ ]* //p' "$changes"); do
+    mv "$source/../$file" "$out/"
+done
+mv "$changes" "$out/"
