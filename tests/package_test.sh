@@ -1,8 +1,7 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# Builds the packages of a build tree as a packager would (cpack: .deb with -dbgsym, and .rpm
-# with -debuginfo built by rpmbuild from the recipe the source tarball carries, one of each per
-# processor level), lets lintian and rpmlint judge them, checks their fields, changelogs and
+# Builds the packages of a build tree as a packager would (cpack: .deb with -dbgsym, one per
+# processor level; the RPMs are tests/rpm_recipe_test.sh's), lets lintian judge them, checks their fields, changelogs and
 # contents, unpacks each into a scratch root and runs the Veskrun inside it against the packaged
 # stand-in, and installs the Debian pairs into a scratch dpkg database, switching from each
 # level to the other and back as the README says, with and without dpkg --auto-deconfigure.
@@ -45,37 +44,13 @@ ln -s "$build/packages" "$scratch/out"
 n=$(wc -l <"$level_list")
 [ "$(count "$scratch/out/*.deb")" -eq "$n" ] || fail "expected $n .deb packages: $(ls "$scratch/out")"
 [ "$(count "$scratch/out/*-dbgsym_*.ddeb")" -eq "$n" ] || fail "expected $n -dbgsym packages: $(ls "$scratch/out")"
-[ "$(count "$scratch/out/*.rpm")" -eq $((2 * n)) ] || fail "expected $n .rpm packages and their -debuginfo: $(ls "$scratch/out")"
 
-# The referees: no error and no warning from lintian on any Debian package, nor from rpmlint,
-# set and filtered as the README says, on any RPM.
+# The referee: no error and no warning from lintian on any Debian package.
 if command -v lintian >/dev/null; then
     tags=$(lintian --allow-root "$scratch"/out/*.deb "$scratch"/out/*.ddeb 2>&1 | grep -E '^[EW]: ' || true)
     [ -z "$tags" ] || fail "lintian: $tags"
 else
     echo "package test: lintian not installed (Debian package lintian); not judged"
-fi
-if command -v rpmlint >/dev/null; then
-    packaging="$(dirname "$0")/../packaging"
-    lint() { rpmlint -c "$packaging/rpmlint.toml" -r "$packaging/rpmlintrc" "$@" >"$scratch/rpmlint.log" 2>&1; }
-    unread=""
-    if ! lint "$scratch"/out/*.rpm; then
-        # rpmlint 2.4 reads readelf's output as UTF-8 and stops on a debug file whose program
-        # headers name an interpreter in bytes that only the stripped program holds (mips64el
-        # places .interp so): rpmlint's own failure, not a finding. The other RPMs are judged
-        # again without it, and its filters then go unused.
-        unread=$(sed -n "s/^.*: E: fatal error while reading \(.*-debuginfo-[^:]*\.rpm\): 'utf-8' codec can't decode.*/\1/p" "$scratch/rpmlint.log")
-        if [ -z "$unread" ] || [ "$(grep -c ': E: ' "$scratch/rpmlint.log")" -ne 1 ]; then
-            cat "$scratch/rpmlint.log" >&2
-            fail "rpmlint found errors"
-        fi
-        echo "package test: rpmlint cannot read $(basename "$unread") (its readelf output is not UTF-8); not judged"
-        lint --ignore-unused-rpmlintrc $(ls "$scratch"/out/*.rpm | grep -vxF "$unread") ||
-            { cat "$scratch/rpmlint.log" >&2; fail "rpmlint found errors"; }
-    fi
-    ! grep -E ': [EW]: ' "$scratch/rpmlint.log" || fail "rpmlint warns"
-else
-    echo "package test: rpmlint not installed (Debian package rpmlint); not judged"
 fi
 
 # Runs an unpacked root's Veskrun against its own dry-run home. Under an emulator the packaged
@@ -199,69 +174,8 @@ while read -r level package features; do
         fi
     done
 
-    rpm=$(ls "$scratch"/out/${package}-$version-*.rpm)
-    rpmq() { rpm -qp "$@" "$rpm" 2>/dev/null; }
-    [ "$(rpmq --qf '%{URL}|%{PACKAGER}')" = "$homepage|$contact" ] ||
-        fail "$package.rpm: URL and Packager are $(rpmq --qf '%{URL} and %{PACKAGER}')"
-    # Not relocatable, no Group: tag (rpm reads a missing one as "Unspecified").
-    [ "$(rpmq --qf '%|PREFIXES?{relocatable}:{fixed}| %{GROUP}')" = "fixed Unspecified" ] ||
-        fail "$package.rpm: $(rpmq --qf '%|PREFIXES?{relocatable: [%{PREFIXES} ]}:{}|Group: %{GROUP}')"
-    rpmq --qf '[%{FILEFLAGS:fflags} %{FILENAMES}\n]' | grep -qx "l /usr/share/licenses/$package/LICENSE" ||
-        fail "$package.rpm: LICENSE is not marked %license"
-    [ "$(rpmq --qf '%{LICENSE}')" = MIT ] || fail "$package.rpm: licence is not MIT"
-    [ "$(rpmq --qf '%{VERSION}')" = "$version" ] || fail "$package.rpm: version $(rpmq --qf '%{VERSION}')"
-    [ "$(rpmq --qf '%{ARCH}')" = "$VESKRUN_RPM_ARCH" ] || fail "$package.rpm: architecture $(rpmq --qf '%{ARCH}')"
-    case $rpm in *".$VESKRUN_RPM_ARCH.rpm") ;; *) fail "$rpm: not named for the architecture $VESKRUN_RPM_ARCH" ;; esac
-    for other in $others; do
-        rpmq --conflicts | grep -qx "$other" || fail "$package.rpm: does not conflict with $other"
-    done
-    if [ "$package" != "$first_package" ]; then
-        rpmq --provides | grep -qx "veskrun = $version-1" || fail "$package.rpm: does not provide veskrun = $version-1"
-    fi
-    rpmq --requires | grep -q 'libc.so.6' || fail "$package.rpm: requirements not worked out"
-    # A package owns only the directories it creates.
-    owned=$(rpmq --qf '[%{FILEMODES:perms} %{FILENAMES}\n]' | sed -n 's/^d[^ ]* //p' |
-        grep -v -e '^/usr/libexec/veskrun\(/\|$\)' -e "^/usr/share/doc/$package\$" -e "^/usr/share/licenses/$package\$" || true)
-    [ -z "$owned" ] || fail "$package.rpm: owns directories that are not its own: $owned"
-    rpmq --changelog | head -1 | grep -qxF "* $VESKRUN_RELEASE_RPM $contact - $version-1" ||
-        fail "$package.rpm: the changelog's top entry is not this release: $(rpmq --changelog | head -1)"
-    if [ -n "$features" ]; then
-        # rpm prints the scriptlet without its last newline.
-        [ "$(rpmq --qf '%{PREIN}')" = "$(cat "$build/packaging/$package/preinst")" ] ||
-            fail "$package.rpm: its %pre is not the build's preinst"
-    fi
-    # Alone, it conflicts with nothing of its own (it provides and conflicts with veskrun); rpm
-    # asked to install it into an empty database reports only the missing libc and shell.
-    rpmdb="$scratch/rpmdb-$package"
-    mkdir -p "$rpmdb"
-    rpm --root "$rpmdb" --initdb 2>/dev/null
-    if rpm --root "$rpmdb" -i --test --ignorearch "$rpm" 2>&1 | grep -i conflict; then
-        fail "$package.rpm: conflicts with itself"
-    fi
-    root="$scratch/rpm-$package"
-    mkdir -p "$root"
-    (cd "$root" && rpm2cpio "$rpm" | cpio -idm --quiet)
-    check_root "$root" "$package.rpm" "$level" "$package" rpm
-    # Its -debuginfo holds the debug information of the RPM's own Veskrun.
-    debuginfo=$(ls "$scratch"/out/${package}-debuginfo-$version-*.rpm)
-    root="$scratch/debuginfo-$package"
-    mkdir -p "$root"
-    (cd "$root" && rpm2cpio "$debuginfo" | cpio -idm --quiet)
-    [ "$(build_id "$root"/usr/lib/debug/usr/bin/Veskrun-*.debug)" = "$(build_id "$scratch/rpm-$package/usr/bin/Veskrun")" ] ||
-        fail "$package-debuginfo: no debug information for the RPM's Veskrun"
     echo "package test: $package ok"
 done <"$level_list"
-
-# Together, the levels' RPMs conflict, as their .debs do.
-if [ "$n" -ge 2 ]; then
-    rpmdb="$scratch/rpmdb-all"
-    mkdir -p "$rpmdb"
-    rpm --root "$rpmdb" --initdb 2>/dev/null
-    for package in $packages; do
-        rpm --root "$rpmdb" -i --test --ignorearch $(ls "$scratch"/out/*.rpm | grep -v -- -debuginfo-) 2>&1 | grep -q "^	$package conflicts with" ||
-            fail "$package.rpm installs beside the other levels' without a conflict"
-    done
-fi
 
 # Installing for real: each level's pair (the package and its -dbgsym) into a scratch dpkg
 # database and root, then another level's pair in its place, and back, with and without
