@@ -2,9 +2,9 @@
 # SPDX-License-Identifier: MIT
 # The source tarball as a packager and a new user meet it: tools/dist.sh gives the same bytes
 # again, and from a second clone of the same commit that holds a configured build of other
-# settings, an untracked file and an edit it names and leaves out; unpacked into a scratch
-# directory with no git history beside it, it holds the commit's files and the README's demo
-# and test commands pass. (`rpmbuild -ta` of it: tests/rpm_recipe_test.sh TARBALL.)
+# levels and settings, an untracked file and an edit it names and leaves out; unpacked into a
+# scratch directory with no git history beside it, it holds the commit's files and the
+# README's demo and test commands pass. (`rpmbuild -ta` of it: tests/rpm_recipe_test.sh TARBALL.)
 # Usage: tools/release_check.sh [--tested] [DIR]   (the tarball and its .sha256 are left in DIR,
 #                                                  default: a scratch directory)
 #   --tested  the working tree's tests have passed (CI's README stage): when the working tree
@@ -30,11 +30,11 @@ again=$(tools/dist.sh "$scratch/again" 2>/dev/null)
 cmp "$tarball" "$again" || fail "two runs of tools/dist.sh gave different tarballs"
 
 # Another clone of the commit, with what a working tree gathers: a build configured with other
-# settings, an untracked file, and an edit not committed, which dist names and leaves out.
+# levels and settings, an untracked file, and an edit not committed, which dist names and leaves out.
 git clone -q --no-hardlinks . "$scratch/clone"
 git -C "$scratch/clone" checkout -q "$(git rev-parse HEAD)"
 cmake -S "$scratch/clone" -B "$scratch/clone/build/other" -DBUILD_TESTING=OFF -DVESKRUN_BENCH=OFF \
-    -DDEFAULT_HOME=/opt/vesk '-DVESKRUN_CONTACT=Jane Packager <jane@example.org>' >"$scratch/configure.log" 2>&1 ||
+    -DVESKRUN_LEVELS=x86-64 -DDEFAULT_HOME=/opt/vesk '-DVESKRUN_CONTACT=Jane Packager <jane@example.org>' >"$scratch/configure.log" 2>&1 ||
     { cat "$scratch/configure.log" >&2; fail "configuring the second clone failed"; }
 echo scratch >"$scratch/clone/untracked.spec"
 echo '# an edit' >>"$scratch/clone/README.md"
@@ -42,7 +42,7 @@ other=$("$scratch/clone/tools/dist.sh" "$scratch/other" 2>"$scratch/warned")
 cmp "$tarball" "$other" || fail "a clone with a build, an untracked file and an edit made another tarball"
 grep -qx "dist: not committed, so not in the tarball: README.md" "$scratch/warned" ||
     fail "dist did not name the edit it left out: $(cat "$scratch/warned")"
-echo "release check: $name.tar.gz, $(cut -d' ' -f1 "$tarball.sha256"), the same from two runs and from a clone with a build of other settings, an untracked file and an edit (named: $(cat "$scratch/warned"))"
+echo "release check: $name.tar.gz, $(cut -d' ' -f1 "$tarball.sha256"), the same from two runs and from a clone with a build of other levels and settings, an untracked file and an edit (named: $(cat "$scratch/warned"))"
 
 mkdir "$scratch/unpacked"
 tar -xzf "$tarball" -C "$scratch/unpacked"
