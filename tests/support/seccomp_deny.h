@@ -33,7 +33,8 @@ struct call_filter {
 // The target's architecture and its numbers for `calls`; a call the target does not have (the
 // 64-bit time calls of a 64-bit architecture) is left out. Made before the fork.
 call_filter target_calls(const std::vector<kernel_call>& calls);
-// Whether the target has 64-bit time calls beside the old ones: a 32-bit architecture.
+// Whether the target has 64-bit time calls beside the old ones: a 32-bit architecture. Under
+// qemu-user, the host's calls, which are the ones a filter meets there.
 bool target_has_time64_calls();
 // Why no filter can be made here (this program knows no filter architecture for the processor
 // it was built for), or empty.
