@@ -37,22 +37,49 @@ jq -r --arg tests "$source/tests/" '
 files=$(wc -l <"$scratch/commands")
 ((files > 0)) || { echo "cross syntax check: $commands holds no test program" >&2; exit 1; }
 
-# One file by one compiler: its messages in $scratch/<triple>.<n>.log, kept when it fails.
-check() { # TRIPLE N: the Nth command
-    local words word skip=1 args=("$1-g++" -fsyntax-only -isystem "$scratch/include")
+# The words of the Nth command for compiler TRIPLE, without the host compiler and the object
+# file, into the array `args`.
+command_words() { # TRIPLE N
+    local words word skip=1
     eval "words=($(sed -n "$2p" "$scratch/commands"))" # the command as the shell quotes it
+    args=("$1-g++" -isystem "$scratch/include")
     for word in "${words[@]}"; do
-        if ((skip)); then skip=0; continue; fi # the host compiler, and the object file
+        if ((skip)); then skip=0; continue; fi
         [ "$word" = -o ] && { skip=1; continue; }
         args+=("$word")
     done
-    (cd "$build" && "${args[@]}") >"$scratch/$1.$2.log" 2>&1 && rm "$scratch/$1.$2.log"
+}
+# GoogleTest's header precompiled by each compiler, with the flags of the first command built
+# against it, which every such command shares, and included first by each of them: parsing it is
+# half of a file's time. A command whose flags differ parses the header itself (gcc passes over a
+# precompiled header it cannot use).
+gtest_command=$(grep -n -m1 -- -DGTEST_ "$scratch/commands" | cut -d: -f1 || true)
+precompile() { # TRIPLE
+    [ -n "$gtest_command" ] || return 0
+    local args header=$scratch/$1/gtest.h
+    mkdir -p "$scratch/$1"
+    echo '#include <gtest/gtest.h>' >"$header"
+    command_words "$1" "$gtest_command"
+    args=("${args[@]:0:${#args[@]}-2}") # without -c and the file
+    (cd "$build" && "${args[@]}" -x c++-header "$header" -o "$header.gch") >/dev/null 2>&1 || rm -f "$header.gch"
+}
+# One file by one compiler: its messages in $scratch/<triple>.<n>.log, kept when it fails.
+check() { # TRIPLE N: the Nth command
+    local args
+    command_words "$1" "$2"
+    if [[ ${args[*]} == *-DGTEST_* && -f $scratch/$1/gtest.h.gch ]]; then
+        args=("${args[0]}" -include "$scratch/$1/gtest.h" "${args[@]:1}")
+    fi
+    (cd "$build" && "${args[@]}" -fsyntax-only) >"$scratch/$1.$2.log" 2>&1 && rm "$scratch/$1.$2.log"
     return 0
 }
-export -f check
-export scratch build
+export -f command_words precompile check
+export scratch build gtest_command
 for triple in "${triples[@]}"; do
     command -v "$triple-g++" >/dev/null || { echo "cross syntax check: no $triple-g++ (Debian package g++-$triple)" >&2; exit 1; }
+done
+printf '%s\n' "${triples[@]}" | xargs -P "${VESKRUN_JOBS:-$(nproc)}" -n 1 bash -c 'precompile "$@"' -
+for triple in "${triples[@]}"; do
     seq "$files" | sed "s/^/$triple /"
 done | xargs -P "${VESKRUN_JOBS:-$(nproc)}" -n 2 bash -c 'check "$@"' -
 
