@@ -36,6 +36,10 @@ jq -r --arg tests "$source/tests/" '
     | unique_by(.file) | .[] | .command' "$commands" >"$scratch/commands"
 files=$(wc -l <"$scratch/commands")
 ((files > 0)) || { echo "cross syntax check: $commands holds no test program" >&2; exit 1; }
+for file in tests/*.cpp tests/support/*.cpp; do
+    grep -qF -- " $source/$file" "$scratch/commands" ||
+        { echo "cross syntax check: the host build compiles no $file, so neither does this check" >&2; exit 1; }
+done
 
 # The words of the Nth command for compiler TRIPLE, without the host compiler and the object
 # file, into the array `args`.
