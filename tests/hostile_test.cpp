@@ -269,6 +269,9 @@ TEST_P(unwritable_output, ends_as_if_written_and_leaves_the_signals_as_the_calle
     if (caller.open_files_limit >= 0 && !starts_without_a_free_descriptor()) {
         GTEST_SKIP() << "a dynamic build's loader cannot start it without a free descriptor";
     }
+    if (how == unwritable::reset_socket && !reset_socket::unavailable().empty()) {
+        GTEST_SKIP() << reset_socket::unavailable();
+    }
     strings wrapper;
     if (!error.empty()) {
         // strace starts its own child, to which no signal pending for the caller passes; the
@@ -295,8 +298,8 @@ TEST_P(unwritable_output, ends_as_if_written_and_leaves_the_signals_as_the_calle
     strings argv = {"Veskrun"};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     run_options options = with_caller(caller);
-    const reset_socket out_socket;
-    const reset_socket err_socket;
+    std::optional<reset_socket> out_socket;
+    std::optional<reset_socket> err_socket;
     std::optional<file_at_largest_offset> out_file;
     std::optional<file_at_largest_offset> err_file;
     switch (how) {
@@ -312,8 +315,8 @@ TEST_P(unwritable_output, ends_as_if_written_and_leaves_the_signals_as_the_calle
         options.stderr_file = c.stderr_unwritable ? home.path() + "/err" : "";
         break;
     case unwritable::reset_socket:
-        options.stdout_fd = c.stdout_unwritable ? out_socket.fd() : -1;
-        options.stderr_fd = c.stderr_unwritable ? err_socket.fd() : -1;
+        options.stdout_fd = c.stdout_unwritable ? out_socket.emplace().fd() : -1;
+        options.stderr_fd = c.stderr_unwritable ? err_socket.emplace().fd() : -1;
         break;
     case unwritable::file_at_largest_offset:
         if (c.stdout_unwritable) {

@@ -24,7 +24,17 @@ set(VESKRUN_HOMEPAGE "https://veskrun.invalid" CACHE STRING
     "The project's home page, named by the packages")
 
 # The longest texts the run's fixed buffers hold, terminator not counted. config.h carries
-# them to the program, which sizes its buffers from them.
+# them to the program, which sizes its buffers from them. One limit bounds several texts, so
+# raising it for one raises the others with it:
+#   VESKRUN_LAUNCHER_PATH_MAX   the launcher path, "<home>/bin/VESK" (so DEFAULT_HOME and a
+#                               VESKHOME from the environment), and the longest script file name;
+#   VESKRUN_ASSIGNMENT_MAX      every environment assignment the program writes: the one a
+#                               --default-packages= option of VESKRUN_PACKAGE_OPTION_MAX makes
+#                               (which must fit: checked below), "VESK_DEFAULT_PACKAGES=" + the
+#                               value of VESK_SCRIPT_DEFAULT_PACKAGES (a longer value is skipped),
+#                               and "VESK_ARCH=/" + BUILD_ARCH (a longer one stops the configuration).
+#                               Raised for a longer package option, it lets both of the others
+#                               be longer too.
 set(VESKRUN_LAUNCHER_PATH_MAX 4096) # home + "/bin/VESK"; also the longest script file name
 set(VESKRUN_ASSIGNMENT_MAX 1099)    # one environment assignment, such as "VESK_ARCH=/" + BUILD_ARCH
 set(VESKRUN_PACKAGE_OPTION_MAX 1000) # a whole --default-packages= argument

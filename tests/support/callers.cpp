@@ -28,6 +28,9 @@ std::string caller_state_unavailable(const caller_state& caller)
     if (takes_away && !paths().emulator.empty()) {
         return "the emulator's own start would be what the state takes away from";
     }
+    if (!caller.refused_calls.empty() && !call_filter_unavailable().empty()) {
+        return call_filter_unavailable();
+    }
     if (caller.needs_time64_calls && !target_has_time64_calls()) {
         return "the target has no 64-bit time calls beside the old ones: a 32-bit architecture's state";
     }

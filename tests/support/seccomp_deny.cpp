@@ -11,30 +11,53 @@
 #include <unistd.h>
 
 #include "harness.h"
+#include "i386_calls.h"
 
 namespace {
 
-// The architecture this program's system calls are made under, as the filter sees it.
-#if defined(__x86_64__) && defined(__ILP32__)
-constexpr unsigned own_arch = AUDIT_ARCH_X86_64; // x32: x86-64's numbers with a bit of its own
-#elif defined(__x86_64__)
-constexpr unsigned own_arch = AUDIT_ARCH_X86_64;
+// The architecture this program's system calls are made under, as the filter sees it, from the
+// compiler's macros; 0 for one this file does not know, where the states that refuse calls are
+// skipped (call_filter_unavailable).
+#if defined(__x86_64__)
+constexpr unsigned own_arch = AUDIT_ARCH_X86_64; // x32 too: x86-64's numbers with a bit of its own
 #elif defined(__i386__)
 constexpr unsigned own_arch = AUDIT_ARCH_I386;
-#elif defined(__aarch64__)
+#elif defined(__aarch64__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
 constexpr unsigned own_arch = AUDIT_ARCH_AARCH64;
-#elif defined(__arm__)
+#elif defined(__arm__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
 constexpr unsigned own_arch = AUDIT_ARCH_ARM;
+#elif defined(__arm__)
+constexpr unsigned own_arch = AUDIT_ARCH_ARMEB;
 #elif defined(__powerpc64__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
 constexpr unsigned own_arch = AUDIT_ARCH_PPC64LE;
+#elif defined(__powerpc64__)
+constexpr unsigned own_arch = AUDIT_ARCH_PPC64;
+#elif defined(__powerpc__)
+constexpr unsigned own_arch = AUDIT_ARCH_PPC;
 #elif defined(__s390x__)
 constexpr unsigned own_arch = AUDIT_ARCH_S390X;
+#elif defined(__s390__)
+constexpr unsigned own_arch = AUDIT_ARCH_S390;
 #elif defined(__riscv) && __riscv_xlen == 64
 constexpr unsigned own_arch = AUDIT_ARCH_RISCV64;
+#elif defined(__riscv) && __riscv_xlen == 32
+constexpr unsigned own_arch = AUDIT_ARCH_RISCV32;
 #elif defined(__mips__) && _MIPS_SIM == _ABI64 && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
 constexpr unsigned own_arch = AUDIT_ARCH_MIPSEL64;
+#elif defined(__mips__) && _MIPS_SIM == _ABI64
+constexpr unsigned own_arch = AUDIT_ARCH_MIPS64;
+#elif defined(__mips__) && _MIPS_SIM == _ABIN32 && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr unsigned own_arch = AUDIT_ARCH_MIPSEL64N32;
+#elif defined(__mips__) && _MIPS_SIM == _ABIN32
+constexpr unsigned own_arch = AUDIT_ARCH_MIPS64N32;
+#elif defined(__mips__) && _MIPS_SIM == _ABIO32 && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr unsigned own_arch = AUDIT_ARCH_MIPSEL;
+#elif defined(__mips__) && _MIPS_SIM == _ABIO32
+constexpr unsigned own_arch = AUDIT_ARCH_MIPS;
+#elif defined(__loongarch__) && __loongarch_grlen == 64 && defined(AUDIT_ARCH_LOONGARCH64)
+constexpr unsigned own_arch = AUDIT_ARCH_LOONGARCH64;
 #else
-#error "no seccomp architecture for this target"
+constexpr unsigned own_arch = 0;
 #endif
 
 constexpr std::size_t max_calls = 32;
@@ -42,43 +65,65 @@ constexpr std::size_t max_calls = 32;
 // A call this program's architecture does not have.
 constexpr long no_call = -1;
 
-// This program's numbers, indexed by kernel_call.
-constexpr long own_numbers[] = {
-    SYS_rt_sigprocmask,         SYS_rt_sigpending, SYS_rt_sigtimedwait,
+// This program's number of the call, from its own headers.
+long own_number(kernel_call call)
+{
+    switch (call) {
+    case kernel_call::rt_sigprocmask:
+        return SYS_rt_sigprocmask;
+    case kernel_call::rt_sigpending:
+        return SYS_rt_sigpending;
+    case kernel_call::rt_sigtimedwait:
+        return SYS_rt_sigtimedwait;
+    case kernel_call::rt_sigtimedwait_time64:
 #ifdef SYS_rt_sigtimedwait_time64
-    SYS_rt_sigtimedwait_time64,
+        return SYS_rt_sigtimedwait_time64;
 #else
-    no_call,
+        return no_call;
 #endif
-    SYS_rt_tgsigqueueinfo,      SYS_ppoll,
+    case kernel_call::rt_tgsigqueueinfo:
+        return SYS_rt_tgsigqueueinfo;
+    case kernel_call::ppoll:
+        return SYS_ppoll;
+    case kernel_call::ppoll_time64:
 #ifdef SYS_ppoll_time64
-    SYS_ppoll_time64,
+        return SYS_ppoll_time64;
 #else
-    no_call,
+        return no_call;
 #endif
-};
+    }
+    return no_call;
+}
 
-// i386's (asm/unistd_32.h), for an i386 program under test on an x86-64 host, which runs it
-// natively.
-constexpr long i386_numbers[] = {175, 176, 177, 421, 335, 309, 414};
-
+// An i386 program under test that this x86-64 kernel runs itself; under an emulator, the
+// emulator's calls are this program's architecture's.
 bool target_is_i386_under_x86_64()
 {
 #if defined(__x86_64__) && !defined(__ILP32__)
-    return std::regex_match(paths().processor, std::regex("i.86"));
+    return paths().emulator.empty() && std::regex_match(paths().processor, std::regex("i.86"));
 #else
     return false;
 #endif
+}
+
+// The target's number of the call.
+long target_number(kernel_call call)
+{
+#if defined(__x86_64__) && !defined(__ILP32__)
+    if (target_is_i386_under_x86_64()) {
+        return i386_call_number(call);
+    }
+#endif
+    return own_number(call);
 }
 
 } // namespace
 
 call_filter target_calls(const std::vector<kernel_call>& calls)
 {
-    const bool i386 = target_is_i386_under_x86_64();
-    call_filter filter{.arch = i386 ? AUDIT_ARCH_I386 : own_arch};
+    call_filter filter{.arch = target_is_i386_under_x86_64() ? AUDIT_ARCH_I386 : own_arch};
     for (const kernel_call call : calls) {
-        const long number = (i386 ? i386_numbers : own_numbers)[static_cast<std::size_t>(call)];
+        const long number = target_number(call);
         if (number != no_call) {
             filter.numbers.push_back(number);
         }
@@ -88,8 +133,15 @@ call_filter target_calls(const std::vector<kernel_call>& calls)
 
 bool target_has_time64_calls()
 {
-    return target_is_i386_under_x86_64() ||
-           own_numbers[static_cast<std::size_t>(kernel_call::ppoll_time64)] != no_call;
+    return target_number(kernel_call::ppoll_time64) != no_call;
+}
+
+std::string call_filter_unavailable()
+{
+    if (own_arch == 0 && !target_is_i386_under_x86_64()) {
+        return "this test program knows no system-call filter architecture for its processor";
+    }
+    return "";
 }
 
 bool deny_system_calls(const call_filter& calls_of, int error)
@@ -98,6 +150,10 @@ bool deny_system_calls(const call_filter& calls_of, int error)
     const std::size_t count = calls_of.numbers.size();
     if (count > max_calls) {
         errno = E2BIG;
+        return false;
+    }
+    if (calls_of.arch == 0) {
+        errno = ENOSYS;
         return false;
     }
     // Load the architecture: another's passes. Load the number: each denied one jumps to the

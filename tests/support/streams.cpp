@@ -52,6 +52,20 @@ reset_socket::reset_socket()
     }
 }
 
+std::string reset_socket::unavailable()
+{
+    static const std::string why = [] {
+        try {
+            const reset_socket probe;
+            return std::string();
+        } catch (const std::runtime_error& e) {
+            return "needs a TCP connection on the loopback, which this network lacks: " +
+                   std::string(e.what());
+        }
+    }();
+    return why;
+}
+
 reset_socket::~reset_socket()
 {
     close(fd_);

@@ -11,6 +11,10 @@
 // with ECONNRESET and raises nothing, a later one with EPIPE and SIGPIPE.
 class reset_socket {
   public:
+    // Why no such connection can be had here (no loopback interface, as in a builder's network
+    // namespace of its own), or empty.
+    static std::string unavailable();
+
     reset_socket();
     ~reset_socket();
     reset_socket(const reset_socket&) = delete;
