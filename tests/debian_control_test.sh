@@ -35,10 +35,10 @@ preset=$(sed -n 's/.*{"name": "debian", "inherits".*"VESKRUN_LEVELS": "\([^"]*\)
 
 build_depends=$(awk '/^Build-Depends:/ { on = 1; sub(/^Build-Depends:/, "") } on && /^[A-Z]/ && !/^Build-Depends:/ { on = 0 } on' "$control" | tr ',' '\n')
 # Each cross architecture: cmake/<its triple>.cmake, and its compiler, for it alone, when cross-building.
-for arch in $(awk '!/^#/ && $4 ~ /^cross-/ { print $2 }' cmake/architectures.txt); do
+for arch in $(awk '!/^#/ && $5 ~ /^cross-/ { print $2 }' cmake/architectures.txt); do
     triple=$(dpkg-architecture -f -a"$arch" -qDEB_HOST_GNU_TYPE 2>/dev/null)
     [ -f "cmake/$triple.cmake" ] || fail "$arch: no toolchain file cmake/$triple.cmake for debian/rules"
-    compiler=$(awk -v a="$arch" '!/^#/ && $2 == a { split($5, p, ","); print p[1] }' cmake/architectures.txt)
+    compiler=$(awk -v a="$arch" '!/^#/ && $2 == a { split($6, p, ","); print p[1] }' cmake/architectures.txt)
     echo "$build_depends" | grep -qx " *$compiler \[$arch\] <cross>" ||
         fail "$arch: Build-Depends has no '$compiler [$arch] <cross>'"
 done
