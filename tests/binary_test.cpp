@@ -2,6 +2,7 @@
 // What the shipped executable is made of: libc as its only run-time dependency, no static
 // constructors, and the hardening distributions build with, as far as the ELF file shows it;
 // and a static build that needs nothing at all.
+#include <cstdlib>
 #include <regex>
 #include <sstream>
 
@@ -124,17 +125,41 @@ TEST(binary, is_hardened)
 }
 
 // Fortification leaves a mark in the ELF only where a copy cannot be proven in bounds when
-// compiling, and Veskrun has none left; so the compile commands are what shows it.
+// compiling, so the compile commands are what shows it. Which level a command gives is the
+// preprocessor's to say, not the last -D on the line: a distribution's -Wp,-D_FORTIFY_SOURCE=3
+// (Fedora's) takes effect after every plain -D and -U, and a compiler may define it itself
+// (Ubuntu's). So each compile of main.cpp is run again from compile_commands.json, in its own
+// directory, stopping after the preprocessor and listing the macros it defined.
 TEST(binary, is_compiled_fortified)
 {
     if (sanitized()) {
         GTEST_SKIP() << "not fortified under the sanitizers";
     }
     const std::string commands = read_file(paths().build_dir + "/compile_commands.json");
-    const std::regex main_command(
-        R"re("command": "(\\.|[^"\\])*-D_FORTIFY_SOURCE=2(\\.|[^"\\])*src/main\.cpp")re");
-    EXPECT_TRUE(std::regex_search(commands, main_command))
-        << "main.cpp is compiled without -D_FORTIFY_SOURCE=2";
+    const std::regex entry(
+        R"re("directory": "((?:\\.|[^"\\])*)",\s*"command": "((?:\\.|[^"\\])*/src/main\.cpp)")re");
+    const auto unescaped = [](const std::string& json) {
+        return std::regex_replace(json, std::regex(R"(\\(.))"), "$1");
+    };
+    const char* path = std::getenv("PATH");
+    int compiles = 0;
+    for (std::sregex_iterator it(commands.begin(), commands.end(), entry), end; it != end; ++it, ++compiles) {
+        const std::string directory = unescaped((*it)[1]);
+        // The object and dependency files stay as the build made them: the macros go to
+        // standard output.
+        const std::string command =
+            std::regex_replace(unescaped((*it)[2]), std::regex(" (-o|-MF|-MT|-MQ) [^ ]+| -MM?D"), "");
+        const run_result r =
+            run_program("/bin/sh", {"sh", "-c", "cd \"$1\" && " + command + " -dM -E", "sh", directory},
+                        {"LC_ALL=C", std::string("PATH=") + (path ? path : "/usr/bin:/bin")});
+        ASSERT_EQ(r.status, 0) << command << ": " << r.err;
+        std::smatch level;
+        ASSERT_TRUE(std::regex_search(r.out, level, std::regex(R"(#define _FORTIFY_SOURCE (\d+))")))
+            << "main.cpp is compiled without _FORTIFY_SOURCE: " << command;
+        EXPECT_GE(std::stoi(level[1]), 2)
+            << "main.cpp is compiled with _FORTIFY_SOURCE=" << level[1] << ": " << command;
+    }
+    EXPECT_GT(compiles, 0) << "no compile command of src/main.cpp in compile_commands.json";
 }
 
 } // namespace

@@ -84,7 +84,13 @@ install() { # DESTDIR PREFIX
         quiet "$scratch/install.log" env DESTDIR="$1" cmake --install "$build" --component "$component" --prefix "$2"
     done
 }
-# What a plain install of a build with GNUInstallDirs' defaults puts under its prefix.
+# What a plain install of a build with GNUInstallDirs' defaults puts under its prefix. zsh's
+# directory is chosen by the prefix the build was configured with (a distribution's /usr: its
+# vendor directory), not the one an install gives.
+case $(sed -n 's/^CMAKE_INSTALL_PREFIX:[A-Z]*=//p' "$build/CMakeCache.txt") in
+/usr) zsh_dir=vendor-completions ;;
+*) zsh_dir=site-functions ;;
+esac
 expected="bin/Veskrun
 libexec/veskrun/dry-run/bin/VESK
 share/bash-completion/completions/Veskrun
@@ -93,7 +99,7 @@ share/doc/Veskrun/NEWS.md
 share/doc/Veskrun/README.md
 share/fish/vendor_completions.d/Veskrun.fish
 share/man/man1/Veskrun.1
-share/zsh/site-functions/_Veskrun"
+share/zsh/$zsh_dir/_Veskrun"
 
 # Where zsh itself looks for the completion of a program installed under /usr/local: the
 # directory an install outside /usr uses.

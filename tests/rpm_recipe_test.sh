@@ -111,6 +111,14 @@ while read -r level table_package features; do
 $(echo "$compiles" | grep -v -- "$marker" | head -1)"
     done
     ! echo "$links" | grep -v -q -- "$marker_ld" || fail "$level: a link line lacks %build_ldflags' $marker_ld"
+    # The build never lowers the distribution's hardening: no compile line of anything it
+    # builds sets _FORTIFY_SOURCE again below %optflags' 3, or unsets it outside %optflags' own
+    # -Wp,-U_FORTIFY_SOURCE,-D_FORTIFY_SOURCE=3.
+    every_compile=$(grep -E '(c\+\+|g\+\+|gcc|cc) .* -c [^ ]+$' "$log" || true)
+    lowered=$(echo "$every_compile" | sed 's/-Wp,-U_FORTIFY_SOURCE,-D_FORTIFY_SOURCE=3//g' |
+        grep -E -- '-D_FORTIFY_SOURCE(=[0-2])?([ ,]|$)|-U_FORTIFY_SOURCE([ ,]|$)' || true)
+    [ -z "$lowered" ] || fail "$level: a compile line lowers or unsets %optflags' _FORTIFY_SOURCE=3:
+$(echo "$lowered" | head -1)"
     if [ "$tests" = --with ]; then
         grep -q '^100% tests passed' "$log" || fail "$level: %check did not pass every test"
         grep -Eq 'Test +#[0-9]+: e2e\.[^ ]+ \.+ +Passed' "$log" || fail "$level: the end-to-end tests did not pass in %check"
@@ -191,7 +199,7 @@ $package: install a Veskrun built for a lower level, or set VESKRUN_INSTALL_ANY_
             fail "$package.rpm: %pre on a processor lacking $last: $(cat "$scratch/said")"
         ran="$ran, %pre refuses a processor lacking $last"
     fi
-    echo "rpm recipe test: $level: $srpm, $built$([ "$tests" = --with ] && echo '%check passed' || echo 'without %check'); rpmlint: $lint; $marker_cc, $marker_lto, $marker_ld on its $(echo "$compiles" | wc -l) compile and $(echo "$links" | wc -l) link lines$ran"
+    echo "rpm recipe test: $level: $srpm, $built$([ "$tests" = --with ] && echo '%check passed' || echo 'without %check'); rpmlint: $lint; $marker_cc, $marker_lto, $marker_ld on its $(echo "$compiles" | wc -l) compile and $(echo "$links" | wc -l) link lines, _FORTIFY_SOURCE lowered on none of $(echo "$every_compile" | wc -l)$ran"
 done <"$scratch/levels"
 
 # Switching levels with rpm in a scratch root: the default level and the one above it. What
