@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "callers.h"
 
+#include <algorithm>
 #include <unistd.h>
 
 #include "e2e.h"
@@ -25,7 +26,16 @@ std::string caller_state_unavailable(const caller_state& caller)
 {
     const bool takes_away =
         caller.proc_masked || caller.open_files_limit >= 0 || !caller.refused_calls.empty();
-    if (takes_away && !paths().emulator.empty()) {
+    // The emulator makes the target's calls that take, queue or tell pending signals with the
+    // host's own, which the filter, in the host's numbers, then refuses; the mask and the
+    // dispositions it keeps itself, and its own start needs /proc and descriptors.
+    const bool emulator_meets_it =
+        !caller.proc_masked && caller.open_files_limit < 0 &&
+        std::all_of(caller.refused_calls.begin(), caller.refused_calls.end(), [](kernel_call call) {
+            return call == kernel_call::rt_sigpending || call == kernel_call::rt_sigtimedwait ||
+                   call == kernel_call::rt_sigtimedwait_time64 || call == kernel_call::rt_tgsigqueueinfo;
+        });
+    if (takes_away && !paths().emulator.empty() && !emulator_meets_it) {
         return "the emulator's own start would be what the state takes away from";
     }
     if (caller.needs_time64_calls && !target_has_time64_calls()) {
