@@ -56,7 +56,8 @@ long take(const sigset_t& set, siginfo_t* info)
 // Queues `info` to Veskrun's one thread alone: rt_tgsigqueueinfo, which no C library wraps.
 void queue(const siginfo_t& info)
 {
-    syscall(SYS_rt_tgsigqueueinfo, getpid(), getpid(), info.si_signo, &info);
+    const long self = syscall(SYS_getpid); // a symbol less to bind than getpid
+    syscall(SYS_rt_tgsigqueueinfo, self, self, info.si_signo, &info);
 }
 
 // Takes the thread's own pending `signal` (blocked), leaving the process's: true if it held
@@ -84,23 +85,18 @@ bool take_the_threads(int signal, siginfo_t* info)
 void guard_output()
 {
     guard = {};
-    sigset_t held, old, pending;
-    sigemptyset(&held);
+    sigset_t held{}, old{}; // empty, as sigemptyset makes them, and no symbol to bind
     const bool takes = take(held, &guard.callers[0]) == -1 && errno == EAGAIN; // none refused
     sigaddset(&held, SIGPIPE);
     sigaddset(&held, SIGXFSZ);
-    guard.added = held;
     guard.masked = takes && sigprocmask(SIG_BLOCK, &held, &old) == 0; // 1
-    if (!guard.masked || sigpending(&pending) != 0) {
-        sigemptyset(&pending);
-    }
     for (int i = 0; i < 2; ++i) {
         if (!guard.masked) {
             guard.old_handler[i] = std::signal(guarded[i], SIG_IGN);
-        } else if (sigismember(&old, guarded[i])) { // only then can the caller have one pending
-            sigdelset(&guard.added, guarded[i]);
-            guard.set_aside[i] =
-                sigismember(&pending, guarded[i]) && take_the_threads(guarded[i], &guard.callers[i]); // 2
+        } else if (sigismember(&old, guarded[i]) == 0) {
+            sigaddset(&guard.added, guarded[i]);
+        } else { // only a signal the caller blocks can be pending
+            guard.set_aside[i] = take_the_threads(guarded[i], &guard.callers[i]); // 2
         }
     }
 }
@@ -111,7 +107,7 @@ void release_output(int error)
         siginfo_t info;
         if (guard.masked && error == (guarded[i] == SIGPIPE ? EPIPE : EFBIG) && // 4
             take_the_threads(guarded[i], &info) && !guard.set_aside[i] &&
-            !(info.si_code == SI_USER && info.si_pid == getpid())) {
+            !(info.si_code == SI_USER && info.si_pid == syscall(SYS_getpid))) {
             queue(info); // an outsider's, sent to the thread while the write waited
         }
         if (guard.set_aside[i]) {
@@ -121,7 +117,7 @@ void release_output(int error)
             std::signal(guarded[i], guard.old_handler[i]);
         }
     }
-    for (int tries = 0; guard.masked && tries < 100 && sigprocmask(SIG_UNBLOCK, &guard.added, nullptr) != 0;
-         ++tries) {
+    if (guard.masked) {
+        sigprocmask(SIG_UNBLOCK, &guard.added, nullptr);
     }
 }

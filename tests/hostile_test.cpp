@@ -40,6 +40,9 @@ const caller_state caller_states[] = {
     // Pending for the thread: a failed write of Veskrun's raises nothing on top of it.
     {.name = "pipe_blocked_and_thread_pending", .blocked = {SIGPIPE}, .thread_pending = {SIGPIPE}},
     {.name = "file_size_blocked_and_thread_pending", .blocked = {SIGXFSZ}, .thread_pending = {SIGXFSZ}},
+    // Details shaped as a probe of Veskrun's own could be (kill()'s code from no process): the
+    // caller's all the same.
+    {.name = "pipe_blocked_and_thread_queued_from_no_process", .blocked = {SIGPIPE}, .thread_queued = {SIGPIPE}},
     {.name = "both_blocked_pipe_pending_for_both",
      .blocked = {SIGPIPE, SIGXFSZ},
      .pending = {SIGPIPE},

@@ -13,6 +13,7 @@ run_options with_caller(const caller_state& caller)
     options.ignored = caller.ignored;
     options.pending = caller.pending;
     options.thread_pending = caller.thread_pending;
+    options.thread_queued = caller.thread_queued;
     options.proc_masked = caller.proc_masked;
     options.open_files_limit = caller.open_files_limit;
     options.refused_calls = target_calls(caller.refused_calls);
