@@ -41,8 +41,9 @@ struct {
 
 // Takes one pending signal of `set` without waiting, the thread's own first: its number, or -1.
 // The kernel's call, not sigtimedwait: glibc's reports an SI_TKILL signal as SI_USER, which
-// would queue an outsider's signal back with another code, and musl's retries EINTR without
-// end. The zero timeout is zeros in the old time layout and the 64-bit one alike.
+// would queue a signal raised at the thread back as kill()'s (the hostile rows of one, the
+// outside_signal rows), and musl's retries EINTR without end (endless' take rows). The zero
+// timeout is zeros in the old time layout and the 64-bit one alike.
 long take(const sigset_t& set, siginfo_t* info)
 {
     const long long no_wait[2] = {0, 0};
