@@ -47,6 +47,9 @@ const caller_state caller_states[] = {
      .blocked = {SIGPIPE, SIGXFSZ},
      .pending = {SIGPIPE},
      .thread_pending = {SIGPIPE}},
+    // Another pid namespace, Veskrun its pid 1 (no pending signal passes the fork into it).
+    {.name = "other_pid_namespace", .other_pid_namespace = true},
+    {.name = "pipe_blocked_other_pid_namespace", .blocked = {SIGPIPE}, .other_pid_namespace = true},
     // Real-time signals queue: each of the caller's comes through, with its details.
     {.name = "realtime_blocked_and_queued_twice",
      .blocked = {SIGRTMIN + 1},
@@ -317,6 +320,16 @@ TEST_P(unwritable_output, ends_as_if_written_and_leaves_the_signals_as_the_calle
         GTEST_SKIP() << "a dynamic build's loader cannot start it without a free descriptor";
     }
     strings wrapper;
+    strings direct_wrapper;
+    if (caller.other_pid_namespace) {
+        // unshare forks the child that runs in the namespace, as its pid 1; the direct start is
+        // made so too.
+        if (!paths().emulator.empty() || !error.empty()) {
+            GTEST_SKIP() << "unshare would start the emulator, or strace, in the namespace";
+        }
+        wrapper = {"/usr/bin/unshare", "--pid", "--fork", "--kill-child"};
+        direct_wrapper = wrapper;
+    }
     if (!error.empty()) {
         // strace starts its own child, to which no signal pending for the caller passes; the
         // direct start is made through strace too, without a failing write.
@@ -330,11 +343,11 @@ TEST_P(unwritable_output, ends_as_if_written_and_leaves_the_signals_as_the_calle
         if (wrapper.empty()) {
             GTEST_SKIP() << "needs strace, tracing allowed, and no sanitizer";
         }
+        direct_wrapper = under_strace();
     }
     const runtime_home home(paths().signal_launcher);
     const std::string report = home.path() + "/signals";
-    const std::string direct =
-        signals_of_a_direct_start(caller, report, error.empty() ? strings{} : under_strace());
+    const std::string direct = signals_of_a_direct_start(caller, report, direct_wrapper);
     if (c.launcher_missing) {
         std::remove(home.launcher().c_str());
     }

@@ -45,6 +45,11 @@ std::string caller_state_unavailable(const caller_state& caller)
     if (takes_away && sanitized()) {
         return "the sanitizers' run-time needs /proc, descriptors and signal calls of its own";
     }
+    if (caller.other_pid_namespace &&
+        (geteuid() != 0 || access("/usr/bin/unshare", X_OK) != 0 ||
+         run_program("/usr/bin/unshare", {"unshare", "--pid", "--fork", "/bin/true"}, {}).status != 0)) {
+        return "needs root and unshare (Debian util-linux), for a pid namespace of its own";
+    }
     if (caller.supplementary_groups > 0 && geteuid() != 0) {
         return "needs root, to give the caller supplementary groups";
     }
