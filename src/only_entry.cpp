@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The environment's entries of one name: putting ours in as the only one, and taking a name's
+// entries out, keeping the other entries in their order.
 #include "only_entry.h"
 
 #include <cstdlib>

@@ -1,160 +1,124 @@
 // SPDX-License-Identifier: MIT
+// The promise: output never decides how a run ends, and the launcher starts with the signal
+// state a direct start would have: the caller's mask, dispositions and pending signals, for
+// the thread and for the process, each with its details (siginfo).
+//
+// The one idea: a failed write raises its signal (SIGPIPE for EPIPE, SIGXFSZ for EFBIG past
+// RLIMIT_FSIZE) at the writing thread alone, so only the thread's own pending set can gain from
+// Veskrun's writes. The guard blocks both signals while writing and takes out of that set what
+// a failed write put there, nothing else; as an ordinary signal is pending at most once per
+// set, the caller's, if that set holds one, is set aside meanwhile. In phases:
+//   1. Block both signals, noting which the caller blocked already.
+//   2. Set aside the caller's thread-pending SIGPIPE or SIGXFSZ.
+//   3. The writes (report.cpp).
+//   4. Take a failed write's signal back: kill()'s code from Veskrun's own pid. One an outsider
+//      sent to the thread (tgkill) while the write waited came first, and the write's merged
+//      into it: it carries SI_TKILL and its sender, and is queued back.
+//   5. Queue back what phase 2 set aside; unblock only what phase 1 added.
+// Under a filter or a tracer that refuses the mask or the take, both signals are ignored for
+// the writes instead, which discards what is pending; a refused queue loses what it moves.
 #include "output_guard.h"
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <sys/auxv.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
-// Where a call is refused, what the guard does instead, and what that gives up:
-// - rt_sigprocmask: each signal is ignored (SIG_IGN) for the writes instead, unless one is
-//   pending, which SIG_IGN would discard (and which only a caller that blocks it can have).
-//   A signal sent from outside during such a write is lost.
-// - rt_sigpending: each signal the caller blocks is taken as pending, and the thread probed for
-//   it before the write: four calls more, and nothing given up.
-// - rt_sigtimedwait (both calls, on a 32-bit architecture): where the caller had none pending,
-//   SIG_IGN set and reset discards the write's signal, and with it one sent from outside
-//   during the write; where the caller had one, nothing is taken back, and a signal the caller
-//   had pending for the process alone is the thread's as well.
-// - rt_tgsigqueueinfo: the thread's own pending set cannot be told from the process's; one
-//   is taken, the thread's first, so a signal sent to the process during a write that raised
-//   none is taken instead, and where the caller had one pending, nothing is taken back.
-// - ppoll: poll, or pselect6 (output.h).
-// Nothing survives a filter that refuses both rt_sigprocmask and rt_sigaction, when the caller
-// neither blocks nor ignores SIGPIPE: the write's signal kills the run, as it would any program.
-
 namespace {
 
-constexpr int guarded_signals[] = {SIGPIPE, SIGXFSZ};
-constexpr kernel_sigset held = kernel_sigset::of(SIGPIPE) | kernel_sigset::of(SIGXFSZ);
+constexpr int guarded[] = {SIGPIPE, SIGXFSZ};
 
-// The signal a write's failure raises at the writing thread, or 0.
-constexpr int signal_of(int error)
+// The guard of the write under way; an array holds a field for each of `guarded`.
+struct {
+    bool masked; // phase 1 blocked both, adding `added` to the caller's mask
+    sigset_t added;
+    bool set_aside[2]; // the caller's thread-pending one is in callers
+    siginfo_t callers[2];
+    void (*old_handler[2])(int); // where not masked: the caller's disposition, or SIG_ERR
+} guard;
+
+// Takes one pending signal of `set` without waiting, the thread's own first: its number, or -1.
+// The kernel's call, not sigtimedwait: glibc's reports an SI_TKILL signal as SI_USER, which
+// would queue a signal raised at the thread back as kill()'s (the hostile rows of one, the
+// outside_signal rows), and musl's retries EINTR without end (endless' take rows). The zero
+// timeout is zeros in the old time layout and the 64-bit one alike.
+long take(const sigset_t& set, siginfo_t* info)
 {
-    return error == EPIPE ? SIGPIPE : error == EFBIG ? SIGXFSZ : 0;
+    const long long no_wait[2] = {0, 0};
+#ifdef SYS_rt_sigtimedwait_time64
+    return syscall(SYS_rt_sigtimedwait_time64, &set, info, no_wait, _NSIG / 8);
+#else
+    return syscall(SYS_rt_sigtimedwait, &set, info, no_wait, _NSIG / 8);
+#endif
 }
 
-// Veskrun's one thread, whose id is its process's. Asked once.
-long this_thread()
+// Queues `info` to Veskrun's one thread alone: rt_tgsigqueueinfo, which no C library wraps.
+void queue(const siginfo_t& info)
 {
-    static long id = 0;
-    if (id == 0) {
-        id = syscall(SYS_getpid);
-    }
-    return id;
+    const long self = syscall(SYS_getpid); // a symbol less to bind than getpid
+    syscall(SYS_rt_tgsigqueueinfo, self, self, info.si_signo, &info);
 }
 
-// A signal Veskrun queues to its own thread, marked as no other sender's: the code of kill(),
-// which the kernel queues whatever RLIMIT_SIGPENDING says (only a process's signal to itself
-// may carry a code of 0 or more), but a sender no process is. (Only the sender and its user:
-// a 32-bit program on a 64-bit kernel gets nothing else of kill()'s layout back.)
-constexpr uid_t probe_mark = 0x56534b52;
-siginfo_t probe(int signal)
+// Takes the thread's own pending `signal` (blocked), leaving the process's: true if it held
+// one. A probe queued to the thread merges into one it holds, and comes out first where it
+// holds none: kill()'s code, which the kernel queues with its details past RLIMIT_SIGPENDING
+// and only a process may send itself, no sender (pid -1), and as its user random bytes the
+// kernel gave this exec (AT_RANDOM), which no caller knew before it. A signal queued back
+// keeps its details, but past RLIMIT_SIGPENDING one from tgkill or sigqueue reads SI_USER, pid 0.
+bool take_the_threads(int signal, siginfo_t* info)
 {
-    siginfo_t info{};
-    info.si_signo = signal;
-    info.si_code = SI_USER;
-    info.si_pid = -1;
-    info.si_uid = probe_mark;
-    return info;
-}
-
-bool is_probe(const siginfo_t& info)
-{
-    return info.si_code == SI_USER && info.si_pid == -1 && info.si_uid == probe_mark;
-}
-
-// Whether this thread's own pending set holds `signal`, told without keeping it: a probe queued
-// to the thread merges into one it holds (an ordinary signal is pending once), so the probe
-// comes out first only where it holds none; one that was the thread's is queued again. True
-// where it cannot be told. `signal` is blocked.
-bool thread_holds(int signal)
-{
-    siginfo_t info{};
-    if (take_pending_signal(kernel_sigset{}, &info) < 0 ||
-        !queue_to_thread(this_thread(), signal, probe(signal))) {
-        return true; // nothing could be taken out again, or nothing queued
-    }
-    if (take_pending_signal(kernel_sigset::of(signal), &info) <= 0 || is_probe(info)) {
-        return false;
-    }
-    queue_to_thread(this_thread(), signal, info);
-    return true;
-}
-
-// Takes back a failed write's `signal`, which the thread did not hold before: whatever the
-// thread's own set holds. A probe queued to it first makes sure that what comes out is the
-// thread's: the write's, merged with it, or the probe itself. The probe is queued only where
-// `signal` is blocked or ignored.
-void take_back(int signal, bool probe_allowed, bool callers_pending)
-{
-    siginfo_t info{};
-    if (probe_allowed) {
-        queue_to_thread(this_thread(), signal, probe(signal));
-    }
-    if (take_pending_signal(kernel_sigset::of(signal), &info) >= 0 || callers_pending) {
-        return;
-    }
-    // Nothing can be taken out: SIG_IGN discards every pending one, none of them the caller's.
-    kernel_sigaction ignore{};
-    ignore.handler = SIG_IGN;
-    kernel_sigaction old{};
-    if (change_signal_action(signal, &ignore, &old)) {
-        change_signal_action(signal, &old, nullptr);
-    }
+    siginfo_t probe{};
+    probe.si_signo = signal;
+    probe.si_code = SI_USER;
+    probe.si_pid = -1;
+    std::memcpy(&probe.si_uid, reinterpret_cast<const void*>(getauxval(AT_RANDOM)), sizeof probe.si_uid);
+    queue(probe);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    return take(set, info) == signal && !(info->si_pid == -1 && info->si_uid == probe.si_uid);
 }
 
 } // namespace
 
-output_guard::output_guard() : errno_(errno)
+void guard_output()
 {
-    masked_ = change_signal_mask(SIG_BLOCK, &held, &old_mask_);
-    // Only a signal the caller blocks can be pending already; where it cannot be told, one is.
-    if (masked_ && !old_mask_.has(SIGPIPE) && !old_mask_.has(SIGXFSZ)) {
-        for (guarded& s : signals_) {
-            s.held = true;
-        }
-        return;
-    }
-    kernel_sigset pending{};
-    const bool told = pending_signals(pending);
+    guard = {};
+    sigset_t held{}, old{}; // empty, as sigemptyset makes them, and no symbol to bind
+    const bool takes = take(held, &guard.callers[0]) == -1 && errno == EAGAIN; // none refused
+    sigaddset(&held, SIGPIPE);
+    sigaddset(&held, SIGXFSZ);
+    guard.masked = takes && sigprocmask(SIG_BLOCK, &held, &old) == 0; // 1
     for (int i = 0; i < 2; ++i) {
-        guarded& s = signals_[i];
-        const int signal = guarded_signals[i];
-        const bool may_be_pending = told ? pending.has(signal) : !masked_ || old_mask_.has(signal);
-        if (!masked_ && !(told && may_be_pending)) {
-            kernel_sigaction ignore{};
-            ignore.handler = SIG_IGN;
-            s.ignored = change_signal_action(signal, &ignore, &s.old_action);
+        if (!guard.masked) {
+            guard.old_handler[i] = std::signal(guarded[i], SIG_IGN);
+        } else if (sigismember(&old, guarded[i]) == 0) {
+            sigaddset(&guard.added, guarded[i]);
+        } else { // only a signal the caller blocks can be pending
+            guard.set_aside[i] = take_the_threads(guarded[i], &guard.callers[i]); // 2
         }
-        s.held = masked_ || s.ignored || (told && may_be_pending);
-        s.callers_pending = may_be_pending && !s.ignored;
-        s.thread_holds = s.callers_pending && (!s.held || thread_holds(signal));
     }
-    errno = errno_;
 }
 
-output_guard::~output_guard()
+void release_output(int error)
 {
     for (int i = 0; i < 2; ++i) {
-        const guarded& s = signals_[i];
-        if (s.raised && !s.thread_holds) {
-            take_back(guarded_signals[i], s.held, s.callers_pending);
+        siginfo_t info;
+        if (guard.masked && error == (guarded[i] == SIGPIPE ? EPIPE : EFBIG) && // 4
+            take_the_threads(guarded[i], &info) && !guard.set_aside[i] &&
+            !(info.si_code == SI_USER && info.si_pid == syscall(SYS_getpid))) {
+            queue(info); // an outsider's, sent to the thread while the write waited
         }
-        if (s.ignored) {
-            change_signal_action(guarded_signals[i], &s.old_action, nullptr);
+        if (guard.set_aside[i]) {
+            queue(guard.callers[i]); // 5
+        }
+        if (!guard.masked && guard.old_handler[i] != SIG_ERR) {
+            std::signal(guarded[i], guard.old_handler[i]);
         }
     }
-    if (masked_) {
-        change_signal_mask(SIG_SETMASK, &old_mask_, nullptr);
-    }
-    errno = errno_;
-}
-
-void output_guard::note(int error)
-{
-    const int signal = signal_of(error);
-    for (int i = 0; i < 2; ++i) {
-        signals_[i].raised = signals_[i].raised || guarded_signals[i] == signal;
+    if (guard.masked) {
+        sigprocmask(SIG_UNBLOCK, &guard.added, nullptr);
     }
 }

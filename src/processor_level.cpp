@@ -13,7 +13,6 @@
 #include <cstddef>
 #include <unistd.h>
 
-#include "kernel_signals.h"
 #include "output.h"
 
 #if !defined(VESKRUN_LEVEL_FROM_CPUID) && __has_include(<sys/platform/x86.h>)
@@ -182,8 +181,11 @@ void refuse_a_processor_below_the_level()
     // blocked, and _exit discards them. Written as the rest of the output is: whole, waiting
     // where a non-blocking standard error is full. (write_all is inline, compiled here for the
     // baseline; it needs nothing of main's state.)
-    constexpr kernel_sigset held = kernel_sigset::of(SIGPIPE) | kernel_sigset::of(SIGXFSZ);
-    change_signal_mask(SIG_BLOCK, &held, nullptr);
+    sigset_t held;
+    sigemptyset(&held);
+    sigaddset(&held, SIGPIPE);
+    sigaddset(&held, SIGXFSZ);
+    sigprocmask(SIG_BLOCK, &held, nullptr);
     write_all(STDERR_FILENO, refusal, sizeof refusal - 1); // a failure changes nothing
     _exit(status_refused);
 }

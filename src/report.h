@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Everything Veskrun writes: the texts of messages.h, the "setting" line, the launch trace and
-// the exec's failure. Output is written straight to the file descriptors, unbuffered,
-// so nothing is left in a buffer when the exec replaces the process. Write errors are ignored,
-// a reader that has gone away and a file past the caller's size limit included: they never
-// change how the run ends, nor the signal state the launcher starts with.
+// the exec's failure, each written out before the call returns, so nothing is left in a buffer
+// when the exec replaces the process. Write errors are ignored: they never change how the run
+// ends, nor the signal state the launcher starts with.
 #pragma once
 
 #include "launch_state.h"
@@ -16,6 +15,6 @@ void print_version();
 void print_setting(const char* assignment);
 // The launcher's command line on standard error, for reading, not for re-use as a command.
 void trace_launch(const launch_state& state);
-// "Veskrun execution error: <the system's text for error>" on standard error, in one write, as
-// the other lines are written; error is the exec's errno, saved before anything else ran.
+// "Veskrun execution error: <the system's text for error>" on standard error, in one write;
+// error is the exec's errno, saved before anything else ran.
 void report_exec_failure(int error);

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// Settling the variables the launcher starts with: the package list and the architecture where
+// the command line leaves them open, and in a privileged run the home (runtime_variables.h).
 #include "runtime_variables.h"
 
 #include <cstdlib>

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// Splitting the first argument at blanks and tabs into the words a #! line meant, in place in
+// the caller's vector (split.h shows how).
 #include "split.h"
 
 #include <cstdlib>

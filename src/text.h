@@ -53,3 +53,13 @@ inline bool begins_with(const char* text, const char* prefix)
     }
     return true;
 }
+
+// The decimal digits of n, written backwards so as to end at `end`; returns their first.
+inline char* decimal_digits(unsigned long n, char* end)
+{
+    do {
+        *--end = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    return end;
+}

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The scan of the caller's arguments: Veskrun's own options, the script or the expressions, and
+// the script's arguments, each put into the launcher's vector or the environment as it is met.
 #include "translate.h"
 
 #include <cstdlib>

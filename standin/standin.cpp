@@ -19,7 +19,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "output.h"
+#include "buffered_output.h"
 
 namespace {
 

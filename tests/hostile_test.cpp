@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <grp.h>
 #include <regex>
@@ -40,10 +41,24 @@ const caller_state caller_states[] = {
     // Pending for the thread: a failed write of Veskrun's raises nothing on top of it.
     {.name = "pipe_blocked_and_thread_pending", .blocked = {SIGPIPE}, .thread_pending = {SIGPIPE}},
     {.name = "file_size_blocked_and_thread_pending", .blocked = {SIGXFSZ}, .thread_pending = {SIGXFSZ}},
+    // Details shaped as a probe of Veskrun's own could be (kill()'s code from no process): the
+    // caller's all the same.
+    {.name = "pipe_blocked_and_thread_queued_from_no_process", .blocked = {SIGPIPE}, .thread_queued = {SIGPIPE}},
     {.name = "both_blocked_pipe_pending_for_both",
      .blocked = {SIGPIPE, SIGXFSZ},
      .pending = {SIGPIPE},
      .thread_pending = {SIGPIPE}},
+    // Another pid namespace, Veskrun its pid 1 (no pending signal passes the fork into it).
+    {.name = "other_pid_namespace", .other_pid_namespace = true},
+    {.name = "pipe_blocked_other_pid_namespace", .blocked = {SIGPIPE}, .other_pid_namespace = true},
+    // Real-time signals queue: each of the caller's comes through, with its details.
+    {.name = "realtime_blocked_and_queued_twice",
+     .blocked = {SIGRTMIN + 1},
+     .pending = {SIGRTMIN + 1, SIGRTMIN + 1}},
+    {.name = "realtime_and_pipe_blocked_and_pending",
+     .blocked = {SIGRTMIN, SIGPIPE},
+     .pending = {SIGRTMIN, SIGPIPE},
+     .thread_pending = {SIGRTMIN}},
     // What a container, a chroot or a server at its limits takes away. A signal pending for the
     // process stays the process's alone however the thread's own set is told from it: with
     // /proc/self/status longer than a page before its SigPnd line, /proc unreadable, no
@@ -66,7 +81,9 @@ const caller_state caller_states[] = {
      .blocked = {SIGPIPE},
      .thread_pending = {SIGPIPE},
      .queued_signals_limit = 0},
-    // A filter that refuses the guard's calls, one at a time.
+    // A filter that refuses the guard's calls, one at a time: the run ends as it would, the
+    // launcher starts with the caller's mask and dispositions, and only what is pending may
+    // differ.
     {.name = "mask_refused", .refused_calls = {kernel_call::rt_sigprocmask}},
     {.name = "pipe_ignored_mask_refused", .ignored = {SIGPIPE}, .refused_calls = {kernel_call::rt_sigprocmask}},
     {.name = "pipe_blocked_and_pending_mask_refused",
@@ -255,6 +272,40 @@ bool starts_without_a_free_descriptor()
     return starts;
 }
 
+// The SigBlk and SigIgn lines of a launcher's report: what a filter refusing the guard's calls
+// leaves as the caller had it, where what is pending may differ.
+std::string mask_and_dispositions(const std::string& report)
+{
+    std::string kept;
+    for (std::size_t at = 0; at < report.size();) {
+        const std::size_t end = std::min(report.find('\n', at), report.size() - 1) + 1;
+        const std::string line = report.substr(at, end - at);
+        if (line.starts_with("SigBlk:") || line.starts_with("SigIgn:")) {
+            kept += line;
+        }
+        at = end;
+    }
+    return kept;
+}
+
+// A direct start's report as Veskrun may give it with no room to queue a signal's details: a
+// SIGPIPE or SIGXFSZ the caller had pending for its thread was taken out to tell where it was,
+// and the kernel queued it back as kill()'s from no sender. (The one limit on the signal state.)
+std::string details_past_the_queue_limit(const caller_state& caller, std::string report)
+{
+    if (caller.queued_signals_limit != 0) {
+        return report;
+    }
+    for (const int signal : caller.thread_pending) {
+        const std::string from =
+            "Signal " + std::to_string(signal) + ": code " + std::to_string(SI_TKILL) + ", from self\n";
+        if (const std::size_t at = report.find(from); at != std::string::npos) {
+            report.replace(at, from.size(), "Signal " + std::to_string(signal) + ": code 0, from 0\n");
+        }
+    }
+    return report;
+}
+
 class unwritable_output : public ::testing::TestWithParam<output_run> {};
 
 TEST_P(unwritable_output, ends_as_if_written_and_leaves_the_signals_as_the_caller_had_them)
@@ -273,6 +324,16 @@ TEST_P(unwritable_output, ends_as_if_written_and_leaves_the_signals_as_the_calle
         GTEST_SKIP() << reset_socket::unavailable();
     }
     strings wrapper;
+    strings direct_wrapper;
+    if (caller.other_pid_namespace) {
+        // unshare forks the child that runs in the namespace, as its pid 1; the direct start is
+        // made so too.
+        if (!paths().emulator.empty() || !error.empty()) {
+            GTEST_SKIP() << "unshare would start the emulator, or strace, in the namespace";
+        }
+        wrapper = {"/usr/bin/unshare", "--pid", "--fork", "--kill-child"};
+        direct_wrapper = wrapper;
+    }
     if (!error.empty()) {
         // strace starts its own child, to which no signal pending for the caller passes; the
         // direct start is made through strace too, without a failing write.
@@ -286,11 +347,11 @@ TEST_P(unwritable_output, ends_as_if_written_and_leaves_the_signals_as_the_calle
         if (wrapper.empty()) {
             GTEST_SKIP() << "needs strace, tracing allowed, and no sanitizer";
         }
+        direct_wrapper = under_strace();
     }
     const runtime_home home(paths().signal_launcher);
     const std::string report = home.path() + "/signals";
-    const std::string direct =
-        signals_of_a_direct_start(caller, report, error.empty() ? strings{} : under_strace());
+    const std::string direct = signals_of_a_direct_start(caller, report, direct_wrapper);
     if (c.launcher_missing) {
         std::remove(home.launcher().c_str());
     }
@@ -347,7 +408,13 @@ TEST_P(unwritable_output, ends_as_if_written_and_leaves_the_signals_as_the_calle
     if (!paths().emulator.empty()) {
         return; // qemu-user keeps signal dispositions of its own, which the launcher inherits
     }
-    EXPECT_EQ(read_file(report), direct) << "the launcher's signal state differs from a direct start's";
+    const std::string started = read_file(report);
+    if (!caller.refused_calls.empty()) {
+        EXPECT_EQ(mask_and_dispositions(started), mask_and_dispositions(direct));
+    } else if (started != direct) {
+        EXPECT_EQ(started, details_past_the_queue_limit(caller, direct))
+            << "the launcher's signal state differs from a direct start's";
+    }
 }
 
 std::string output_run_name(const ::testing::TestParamInfo<output_run>& run)
@@ -409,7 +476,9 @@ void wait_in_write_to_stderr(pid_t pid)
 // its default, it ends Veskrun.
 struct waiting_write {
     const char* name = "";
-    bool fails = false; // the write ends with EPIPE, which raises nothing
+    bool fails = false;         // the write ends with EPIPE, which raises nothing
+    bool to_the_thread = false; // sent with tgkill, pending for the thread alone
+    bool raises = false;        // the write ends with EPIPE and raises its own SIGPIPE
 };
 
 std::ostream& operator<<(std::ostream& os, const waiting_write& c)
@@ -421,6 +490,10 @@ std::ostream& operator<<(std::ostream& os, const waiting_write& c)
 const waiting_write waiting_writes[] = {
     {.name = "to_a_full_pipe_then_drained"},
     {.name = "to_a_full_seqpacket_socket_then_shut_down", .fails = true},
+    {.name = "to_the_thread_at_a_full_pipe_then_drained", .to_the_thread = true},
+    // The write's own SIGPIPE merges into the outsider's, which came first: that one, with
+    // tgkill's code and its sender, is what the launcher gets.
+    {.name = "to_the_thread_at_a_full_pipe_whose_reader_then_goes", .to_the_thread = true, .raises = true},
 };
 // clang-format on
 
@@ -442,26 +515,53 @@ TEST_P(outside_signal, during_a_waiting_write_is_the_callers)
         if (caller_blocks_it) {
             caller.blocked = {SIGPIPE};
         }
-        const std::string direct = caller_blocks_it ? signals_of_a_direct_start(caller, report) : "";
+        if (GetParam().to_the_thread) {
+            std::swap(caller.pending, caller.thread_pending);
+        }
+        std::string direct = caller_blocks_it ? signals_of_a_direct_start(caller, report) : "";
+        { // sent by this process, not by the caller to itself
+            const std::string self = "from self\n";
+            if (const std::size_t at = direct.find(self); at != std::string::npos) {
+                direct.replace(at, self.size(), "from " + std::to_string(getpid()) + "\n");
+            }
+        }
         caller.pending.clear();
+        caller.thread_pending.clear();
 
         run_options options = with_caller(caller);
         const full_seqpacket_socket socket;
         if (GetParam().fails) {
             options.stderr_fd = socket.writer();
         }
+        int pipe_ends[2] = {-1, -1};
+        if (GetParam().raises) {
+            ASSERT_EQ(pipe2(pipe_ends, O_CLOEXEC), 0);
+            options.stderr_fd = pipe_ends[1];
+        }
         options.while_unread = [&](pid_t pid) {
             wait_in_write_to_stderr(pid);
-            kill(pid, SIGPIPE);
-            if (GetParam().fails) {
+            if (GetParam().to_the_thread) {
+                syscall(SYS_tgkill, pid, pid, SIGPIPE);
+            } else {
+                kill(pid, SIGPIPE);
+            }
+            if (GetParam().fails || GetParam().raises) {
                 usleep(10000); // the signal is pending before the write ends
+            }
+            if (GetParam().fails) {
                 socket.shut_down();
+            }
+            if (GetParam().raises) {
+                close(pipe_ends[0]);
             }
         };
         // A trace longer than a pipe holds, so that the write waits for the reader.
         const run_result r =
             run_target(paths().veskrun, {"Veskrun", "--verbose", "s", std::string(100000, 'x')},
                        {"VESKHOME=" + home.path(), "SIGNAL_REPORT=" + report}, options);
+        if (pipe_ends[1] >= 0) {
+            close(pipe_ends[1]);
+        }
         if (caller_blocks_it) {
             ASSERT_TRUE(r.exited) << "killed by signal " << r.signal;
             EXPECT_EQ(r.status, 0);
@@ -543,6 +643,144 @@ TEST_P(interrupted_write, is_made_again)
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, interrupted_write, ::testing::ValuesIn(interrupted_cases), case_name());
+
+// A call that a tracer or a filter fails each time it is made: Veskrun gives up after a bounded
+// number of tries, never spinning and never waiting for ever, and ends the run as it would.
+struct endless_fault {
+    const char* name = "";
+    strings injected = {}; // strace's tampering, every time the call is made
+    strings args = {"--verbose", "s"};
+    bool dead_stderr = false;
+    bool launcher_missing = false;
+    int status = 0;
+};
+
+std::ostream& operator<<(std::ostream& os, const endless_fault& c)
+{
+    return os << c.name;
+}
+
+// clang-format off
+const endless_fault endless_faults[] = {
+    {.name = "trace_write_interrupted", .injected = {"inject=write:error=EINTR:when=1+"}},
+    {.name = "trace_write_to_a_full_stream", .injected = {"inject=write:error=EAGAIN:when=1+"}},
+    {.name = "version_write_interrupted", .injected = {"inject=write:error=EINTR:when=1+"}, .args = {"--version"}},
+    {.name = "message_write_to_a_full_stream",
+     .injected = {"inject=write:error=EAGAIN:when=1+"},
+     .args = {"--vanilla"},
+     .status = 1},
+    {.name = "exec_error_write_interrupted",
+     .injected = {"inject=write:error=EINTR:when=1+"},
+     .launcher_missing = true,
+     .status = 255},
+    // The take of a failed write's signal interrupted: the C library's sigtimedwait in musl
+    // would retry it without end.
+    {.name = "trace_to_a_dead_pipe_take_interrupted",
+     .injected = {"inject=/^rt_sigtimedwait:error=EINTR:when=1+"},
+     .dead_stderr = true},
+    {.name = "trace_to_a_dead_pipe_take_and_write_interrupted",
+     .injected = {"inject=/^rt_sigtimedwait:error=EINTR:when=1+", "inject=write:error=EINTR:when=3+"},
+     .dead_stderr = true},
+};
+// clang-format on
+
+// Waits up to five seconds for `pid` (strace) to end; kills it and its tracee where it does not.
+void end_within_seconds(pid_t pid)
+{
+    const std::string proc = "/proc/" + std::to_string(pid);
+    for (int tries = 0; tries < 5000; ++tries) {
+        std::string stat;
+        try {
+            stat = read_file(proc + "/stat");
+        } catch (const std::exception&) {
+            return;
+        }
+        if (const std::size_t at = stat.rfind(')');
+            at != std::string::npos && stat.substr(at + 2, 1) == "Z") {
+            return;
+        }
+        usleep(1000);
+    }
+    ADD_FAILURE() << "still running after five seconds: killed";
+    std::string children;
+    try {
+        children = read_file(proc + "/task/" + std::to_string(pid) + "/children");
+    } catch (const std::exception&) {
+    }
+    kill(pid, SIGKILL);
+    for (std::size_t at = 0; at < children.size(); at = children.find(' ', at) + 1) {
+        kill(static_cast<pid_t>(std::stol(children.substr(at))), SIGKILL);
+        if (children.find(' ', at) == std::string::npos) {
+            break;
+        }
+    }
+}
+
+class endless : public ::testing::TestWithParam<endless_fault> {};
+
+TEST_P(endless, fault_ends_after_a_bounded_number_of_tries)
+{
+    const endless_fault& c = GetParam();
+    if (!paths().emulator.empty()) {
+        GTEST_SKIP() << "strace would trace the emulator";
+    }
+    strings argv = under_strace();
+    if (argv.empty()) {
+        GTEST_SKIP() << "needs strace, tracing allowed, and no sanitizer";
+    }
+    for (const std::string& tampering : c.injected) {
+        argv.insert(argv.end(), {"-e", tampering});
+    }
+    const runtime_home home;
+    if (c.launcher_missing) {
+        std::remove(home.launcher().c_str());
+    }
+    argv.push_back(paths().veskrun);
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    run_options options;
+    options.report_path = home.report();
+    options.dead_stderr = c.dead_stderr;
+    options.while_unread = end_within_seconds;
+    const run_result r = run_program(argv[0], argv, base_env(home), options);
+    ASSERT_TRUE(r.exited) << "killed by signal " << r.signal;
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.launched.has_value(), c.status == 0 && c.args[0] != "--version");
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, endless, ::testing::ValuesIn(endless_faults), case_name());
+
+// Under a filter that refuses the guard's calls, the exec's failure is still told by the exec's
+// own error, after a trace whose writes went through.
+class refused_calls : public ::testing::TestWithParam<caller_state> {};
+
+TEST_P(refused_calls, leave_the_exec_error_named)
+{
+    const caller_state& caller = GetParam();
+    if (const std::string why = caller_state_unavailable(caller); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    const runtime_home home;
+    std::remove(home.launcher().c_str());
+    const run_result r =
+        run_target(paths().veskrun, {"Veskrun", "--verbose", "s"}, base_env(home), with_caller(caller));
+    ASSERT_TRUE(r.exited) << "killed by signal " << r.signal;
+    EXPECT_EQ(r.status, 255);
+    EXPECT_TRUE(r.err.ends_with(exec_error(ENOENT))) << r.err;
+    EXPECT_TRUE(r.err.starts_with("running\n")) << r.err;
+}
+
+std::vector<caller_state> callers_with_refused_calls()
+{
+    std::vector<caller_state> callers;
+    std::copy_if(std::begin(caller_states), std::end(caller_states), std::back_inserter(callers),
+                 [](const caller_state& c) { return !c.refused_calls.empty(); });
+    return callers;
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, refused_calls, ::testing::ValuesIn(callers_with_refused_calls()),
+                         [](const ::testing::TestParamInfo<caller_state>& c) {
+                             return std::string(c.param.name);
+                         });
 
 // A setuid or setgid Veskrun runs in secure-execution mode: it must not let the user who starts
 // it choose, through VESKHOME, the program that gets its privileges. Run as root, each copy is

@@ -17,6 +17,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -103,6 +104,14 @@ void set_up_child(const run_options& options, const child_stream& out, const chi
     }
     for (const int signal : options.thread_pending) {
         raise(signal); // thread-directed: pending in the thread's own set
+    }
+    for (const int signal : options.thread_queued) {
+        siginfo_t info{};
+        info.si_signo = signal;
+        info.si_code = SI_USER;
+        info.si_pid = -1;
+        info.si_uid = 0x56534b52;
+        syscall(SYS_rt_tgsigqueueinfo, getpid(), getpid(), signal, &info);
     }
     const int null_fd = open("/dev/null", O_RDONLY);
     dup2(null_fd, STDIN_FILENO);

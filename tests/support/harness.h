@@ -43,6 +43,7 @@ struct run_options {
     std::vector<int> pending = {};        // signals the child starts with pending for the whole process
                                           // (sent to itself before the exec; block them too, or they kill it)
     std::vector<int> thread_pending = {}; // the same, pending for its thread alone (raised at it)
+    std::vector<int> thread_queued = {};  // the same, queued to its thread as kill()'s from no process
     int stdout_fd = -1;       // standard output is this descriptor (a socket, a file at an offset)
     int stderr_fd = -1;       // the same for standard error
     bool nonblocking = false; // the child's side of its stream pipes is O_NONBLOCK, as callers leave it
