@@ -6,7 +6,8 @@
 #   CMAKE_SYSTEM_PROCESSOR   the target's processor
 #   VESKRUN_CROSS_QEMU       the qemu-user program that runs the target's programs on this host,
 #                            or empty where the host runs them itself
-# The tests run under that emulator, with the target's libraries from the toolchain.
+# The tests run under that emulator, with the target's libraries from the toolchain. Each
+# architecture's preset takes its file: cmake --workflow --preset cross-<Debian's name>.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_C_COMPILER ${VESKRUN_CROSS_TRIPLE}-gcc)
 set(CMAKE_CXX_COMPILER ${VESKRUN_CROSS_TRIPLE}-g++)
