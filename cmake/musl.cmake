@@ -49,15 +49,13 @@ foreach(file "${musl_include}/stdio.h" "${musl_loader}" "${musl_lib}/rcrt1.o" "$
 endforeach()
 
 # libstdc++'s own header directories among the compiler's (the C ones are glibc's, left out).
-set(cxx_includes "")
-foreach(dir IN LISTS CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES)
-    if(dir MATCHES "/c\\+\\+/")
-        string(APPEND cxx_includes " -isystem ${dir}")
-    endif()
-endforeach()
-if(cxx_includes STREQUAL "")
+set(cxx_includes ${CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES})
+list(FILTER cxx_includes INCLUDE REGEX "/c\\+\\+/")
+if(NOT cxx_includes)
     message(FATAL_ERROR "VESKRUN_MUSL: the compiler names no libstdc++ header directory")
 endif()
+list(TRANSFORM cxx_includes PREPEND " -isystem ")
+list(JOIN cxx_includes "" cxx_includes)
 
 # "include%s" and ".%s" are the compiler's own directories (stddef.h, cpuid.h; crtbeginS.o,
 # libgcc.a). The cc1 options reach the C++ compiler too, ahead of its own; so the C headers come
