@@ -43,6 +43,8 @@ block() { # NAME
         }
         desc[i] = $0; sub(/^[^ ]+ +[^ ]+ +[^ ]+ +[^ ]+ +/, "", desc[i])
         if (kind[i] == "runtime") runtime[++n_runtime] = long[i]
+        if (kind[i] == "answered" && short[i] != "-") answered[++n_answered] = short[i]
+        if (kind[i] == "answered" && long[i] != "-") answered[++n_answered] = long[i]
         # An option line of the usage text stands where the option does among its lines.
         if (long[i] != "-") {
             head = "  " forms(i, ", ") (value[i] != "-" ? value[i] : "")
@@ -51,13 +53,8 @@ block() { # NAME
             lines[++n_lines] = head text
         }
     }
-    function answered_forms(sep, last,   i, out, all, k) { # "--help or --version", in a list
-        k = 0
-        for (i = 1; i <= n; i++) if (kind[i] == "answered") {
-            if (short[i] != "-") all[++k] = short[i]
-            if (long[i] != "-") all[++k] = long[i]
-        }
-        for (i = 1; i <= k; i++) out = out (i == 1 ? "" : i == k ? last : sep) all[i]
+    function answered_forms(sep, last,   i, out) { # "--help or --version", in a list
+        for (i = 1; i <= n_answered; i++) out = out (i == 1 ? "" : i == n_answered ? last : sep) answered[i]
         return out
     }
     END {
