@@ -6,48 +6,31 @@
 # Whether the loader refuses a processor below the level a dynamic build needs: the linker must
 # write the level into the ELF notes (GNU ld does; lld 14 leaves the mark out, and a linker that
 # does not know the keyword only warns), and the target's loader must enforce it (glibc's does
-# from 2.33; musl's ignores it). Where either fails, the dynamic builds check the level
-# themselves, as the static ones do.
-function(veskrun_check_level_mark)
-    if(DEFINED CACHE{VESKRUN_LOADER_CHECKS_LEVEL} OR NOT VESKRUN_X86_64)
-        return()
-    endif()
+# from 2.33; musl's ignores it). One try asks both: a program that compiles only against such a
+# glibc (the host's, so not under VESKRUN_MUSL), linked with the mark. Where either fails, the
+# dynamic builds check the level themselves, as the static ones do.
+if(VESKRUN_X86_64 AND NOT DEFINED CACHE{VESKRUN_LOADER_CHECKS_LEVEL})
     set(dir ${PROJECT_BINARY_DIR}/CMakeFiles/level-mark)
-    file(WRITE ${dir}/mark.c "int main(void) { return 0; }\n")
-    set(libc_options "")
-    if(VESKRUN_MUSL)
-        set(libc_options -specs=${VESKRUN_MUSL_DRIVER_FILE})
-    endif()
-    try_compile(linked ${dir}/build SOURCES ${dir}/mark.c COMPILE_DEFINITIONS ${libc_options}
-                LINK_OPTIONS ${libc_options} -pie -Wl,-z,x86-64-v2 COPY_FILE ${dir}/mark OUTPUT_VARIABLE log)
-    set(marks OFF)
-    if(linked)
-        execute_process(COMMAND ${CMAKE_READELF} -n ${dir}/mark OUTPUT_VARIABLE notes ERROR_QUIET)
-        if(notes MATCHES "x86 ISA needed:[^\n]*x86-64-v2")
-            set(marks ON)
-        endif()
-    endif()
-    file(WRITE ${dir}/loader.c "#include <limits.h>
+    file(WRITE ${dir}/mark.c "#include <limits.h>
 #if !defined(__GLIBC__) || !__GLIBC_PREREQ(2, 33)
 #error the C library's loader does not check the processor level
 #endif
 int main(void) { return 0; }
 ")
-    try_compile(enforces ${dir}/build-loader SOURCES ${dir}/loader.c COMPILE_DEFINITIONS ${libc_options}
-                LINK_OPTIONS ${libc_options} OUTPUT_VARIABLE log)
-    if(marks AND enforces)
-        message(STATUS "The linker marks the processor level, and the loader refuses a processor below it")
-        set(checks ON)
-    elseif(marks)
-        message(STATUS "The linker marks the processor level, but the C library's loader ignores the mark: the dynamic builds check it themselves")
-        set(checks OFF)
-    else()
-        message(STATUS "The linker does not mark the processor level: the dynamic builds check it themselves")
-        set(checks OFF)
+    try_compile(linked ${dir}/build SOURCES ${dir}/mark.c LINK_OPTIONS -pie -Wl,-z,x86-64-v2 COPY_FILE ${dir}/mark)
+    set(notes "")
+    if(linked AND NOT VESKRUN_MUSL)
+        execute_process(COMMAND ${CMAKE_READELF} -n ${dir}/mark OUTPUT_VARIABLE notes ERROR_QUIET)
     endif()
-    set(VESKRUN_LOADER_CHECKS_LEVEL ${checks} CACHE INTERNAL "The linker writes the x86 ISA level note and the loader enforces it")
-endfunction()
-veskrun_check_level_mark()
+    if(notes MATCHES "x86 ISA needed:[^\n]*x86-64-v2")
+        message(STATUS "The linker marks the processor level, and the loader refuses a processor below it")
+        set(VESKRUN_LOADER_CHECKS_LEVEL ON CACHE INTERNAL "")
+    else()
+        message(STATUS "The linker leaves the processor level's mark out, or the C library's loader ignores it: "
+                       "the dynamic builds check the level themselves")
+        set(VESKRUN_LOADER_CHECKS_LEVEL OFF CACHE INTERNAL "")
+    endif()
+endif()
 
 # add_veskrun(<target> LEVEL <level> CONFIG_DIR <dir> OUTPUT_DIR <dir>
 #             [OUTPUT_NAME <name>] [LINKAGE dynamic|static])
@@ -55,11 +38,6 @@ veskrun_check_level_mark()
 # (default: Veskrun), linked as LINKAGE (default: as VESKRUN_STATIC says).
 function(add_veskrun target)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "LEVEL;CONFIG_DIR;OUTPUT_DIR;OUTPUT_NAME;LINKAGE" "")
-    foreach(required LEVEL CONFIG_DIR OUTPUT_DIR)
-        if(NOT arg_${required})
-            message(FATAL_ERROR "add_veskrun(${target}): ${required} is missing")
-        endif()
-    endforeach()
     if(NOT arg_OUTPUT_NAME)
         set(arg_OUTPUT_NAME Veskrun)
     endif()

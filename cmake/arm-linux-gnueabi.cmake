@@ -1,6 +1,5 @@
 # SPDX-License-Identifier: MIT
 # 32-bit Arm with the soft-float ABI (Debian armel), g++-arm-linux-gnueabi, tested under qemu-arm.
-#   cmake --workflow --preset cross-armel
 set(VESKRUN_CROSS_TRIPLE arm-linux-gnueabi)
 set(CMAKE_SYSTEM_PROCESSOR armv5tel)
 set(VESKRUN_CROSS_QEMU "qemu-arm")

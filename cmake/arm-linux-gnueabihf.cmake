@@ -1,6 +1,5 @@
 # SPDX-License-Identifier: MIT
 # 32-bit Arm with the hardware floating-point ABI (Debian armhf), g++-arm-linux-gnueabihf, tested under qemu-arm.
-#   cmake --workflow --preset cross-armhf
 set(VESKRUN_CROSS_TRIPLE arm-linux-gnueabihf)
 set(CMAKE_SYSTEM_PROCESSOR armv7l)
 set(VESKRUN_CROSS_QEMU "qemu-arm")

@@ -1,12 +1,10 @@
 # SPDX-License-Identifier: MIT
-# Cross build for a Linux target with one of Debian's cross toolchains (g++-<triple>), included by
-# the per-target toolchain files (cmake/<triple>.cmake), which set beforehand:
-#   VESKRUN_CROSS_TRIPLE     the toolchain's triple: its compilers are <triple>-gcc and <triple>-g++,
-#                            its libraries under /usr/<triple>
-#   CMAKE_SYSTEM_PROCESSOR   the target's processor
-#   VESKRUN_CROSS_QEMU       the qemu-user program that runs the target's programs on this host,
-#                            or empty where the host runs them itself
-# The tests run under that emulator, with the target's libraries from the toolchain.
+# Cross build for Linux with one of Debian's cross toolchains (g++-<triple>), included by the
+# toolchain files cmake/<triple>.cmake, each taken by its architecture's preset (cmake
+# --workflow --preset cross-<Debian's name>), which set beforehand VESKRUN_CROSS_TRIPLE (the
+# compilers <triple>-gcc and <triple>-g++, the libraries under /usr/<triple>),
+# CMAKE_SYSTEM_PROCESSOR, and VESKRUN_CROSS_QEMU: the qemu-user program under which the tests
+# run, with the toolchain's libraries (empty: the host runs the target's programs itself).
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_C_COMPILER ${VESKRUN_CROSS_TRIPLE}-gcc)
 set(CMAKE_CXX_COMPILER ${VESKRUN_CROSS_TRIPLE}-g++)

@@ -1,6 +1,5 @@
 # SPDX-License-Identifier: MIT
 # 32-bit x86 (Debian i386), g++-i686-linux-gnu, tested natively: an x86-64 Linux kernel runs its programs.
-#   cmake --workflow --preset cross-i386
 set(VESKRUN_CROSS_TRIPLE i686-linux-gnu)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(VESKRUN_CROSS_QEMU "")

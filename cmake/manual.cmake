@@ -1,9 +1,7 @@
 # SPDX-License-Identifier: MIT
-# The manual page, doc/Veskrun.1.in with the build's settings and the paths under the prefix the
-# build is configured for (CMAKE_INSTALL_PREFIX; a packager's is /usr), written when CMake
-# configures: <build>/doc/Veskrun.1, read and linted in the build tree and installed as it is
-# (the packaging tools compress it). An install to another prefix installs the same page.
-
+# The manual page, <build>/doc/Veskrun.1: doc/Veskrun.1.in with the build's settings and the
+# paths under the configured CMAKE_INSTALL_PREFIX (a packager's /usr), written at configure time,
+# read and linted in the build tree and installed as it is, whatever prefix the install is given.
 include(GNUInstallDirs)
 
 set(VESKRUN_VERSION "${VERSION_MAJOR}.${VERSION_MINOR}")

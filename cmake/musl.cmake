@@ -1,16 +1,14 @@
 # SPDX-License-Identifier: MIT
 # VESKRUN_MUSL: what the target runs (Veskrun, the stand-in launcher, the allocation-failure
 # interposer) is compiled with the host's g++ against musl's headers and linked against musl's
-# libc (Debian: musl-dev), while the test programs and GoogleTest stay the host's, which run
-# beside them natively. The host compiler is pointed at musl by a driver file (-specs) written
-# here from the one musl-gcc uses, with three changes: C++ gets libstdc++'s headers (in front of musl's,
-# since they #include_next the C headers) and a __GLIBC_PREREQ that libstdc++'s configuration
-# header asks for; -static-pie links a static PIE (rcrt1.o and no interpreter), which musl-gcc's
-# own driver file links as a dynamic one; and the link keeps gcc's own settings (build ID, as-needed). The
-# targets link with the C driver, so that nothing of libstdc++ can be linked in: libc alone.
-#
-# veskrun_use_target_libc(<target>...) puts targets on the target's C library (nothing to do
-# unless VESKRUN_MUSL). Sets VESKRUN_TARGET_LIBC: glibc or musl.
+# libc (Debian: musl-dev); the test programs and GoogleTest stay the host's. The compiler is
+# pointed at musl by a driver file (-specs) written from musl-gcc's, with three changes: C++
+# gets libstdc++'s headers (in front of musl's, since they #include_next the C headers) and the
+# __GLIBC_PREREQ its configuration asks for; -static-pie links a static PIE (rcrt1.o, no
+# interpreter), which musl-gcc's links as a dynamic one; and the link keeps gcc's own settings
+# (build ID, as-needed). The targets link with the C driver, so that no libstdc++ is linked in.
+# veskrun_use_target_libc(<target>...) puts targets on the target's C library (glibc: nothing
+# to do). Sets VESKRUN_TARGET_LIBC: glibc or musl.
 
 option(VESKRUN_MUSL "Build what the target runs against musl (x86-64; Debian: musl-tools), the tests with the host's compiler" OFF)
 
@@ -43,32 +41,26 @@ string(REGEX MATCH "([^ \n]+)/Scrt1\\.o" _ "${musl_specs}")
 set(musl_lib ${CMAKE_MATCH_1})
 string(REGEX MATCH "-dynamic-linker ([^ \n]+)" _ "${musl_specs}")
 set(musl_loader ${CMAKE_MATCH_1})
-foreach(part musl_include musl_lib musl_loader)
-    if("${${part}}" STREQUAL "")
-        message(FATAL_ERROR "VESKRUN_MUSL: ${VESKRUN_MUSL_GCC_FILE} does not say where musl is (${part})")
-    endif()
-endforeach()
-foreach(object rcrt1.o Scrt1.o crti.o crtn.o libc.a libc.so)
-    if(NOT EXISTS ${musl_lib}/${object})
-        message(FATAL_ERROR "VESKRUN_MUSL: ${musl_lib}/${object} is missing")
+foreach(file "${musl_include}/stdio.h" "${musl_loader}" "${musl_lib}/rcrt1.o" "${musl_lib}/Scrt1.o"
+             "${musl_lib}/crti.o" "${musl_lib}/crtn.o" "${musl_lib}/libc.a")
+    if(NOT EXISTS "${file}")
+        message(FATAL_ERROR "VESKRUN_MUSL: '${file}', which ${VESKRUN_MUSL_GCC_FILE} names, is missing")
     endif()
 endforeach()
 
 # libstdc++'s own header directories among the compiler's (the C ones are glibc's, left out).
-set(cxx_includes "")
-foreach(dir IN LISTS CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES)
-    if(dir MATCHES "/c\\+\\+/")
-        string(APPEND cxx_includes " -isystem ${dir}")
-    endif()
-endforeach()
-if(cxx_includes STREQUAL "")
+set(cxx_includes ${CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES})
+list(FILTER cxx_includes INCLUDE REGEX "/c\\+\\+/")
+if(NOT cxx_includes)
     message(FATAL_ERROR "VESKRUN_MUSL: the compiler names no libstdc++ header directory")
 endif()
+list(TRANSFORM cxx_includes PREPEND " -isystem ")
+list(JOIN cxx_includes "" cxx_includes)
 
 # "include%s" and ".%s" are the compiler's own directories (stddef.h, cpuid.h; crtbeginS.o,
 # libgcc.a). The cc1 options reach the C++ compiler too, ahead of its own; so the C headers come
-# after every -isystem directory, where libstdc++'s #include_next finds them. os_defines.h, which every libstdc++ header includes, tests __GLIBC_PREREQ in #if;
-# musl has no glibc version, so it is 0 to every question.
+# after every -isystem directory, where libstdc++'s #include_next finds them. libstdc++'s
+# os_defines.h tests __GLIBC_PREREQ in #if; musl has no glibc version, so it is 0 to all.
 set(start "%{shared:;static:${musl_lib}/crt1.o;static-pie:${musl_lib}/rcrt1.o;!no-pie:${musl_lib}/Scrt1.o;:${musl_lib}/crt1.o}")
 set(VESKRUN_MUSL_DRIVER_FILE ${PROJECT_BINARY_DIR}/musl/veskrun-musl.driver)
 file(WRITE ${VESKRUN_MUSL_DRIVER_FILE} "\

@@ -1,6 +1,5 @@
 # SPDX-License-Identifier: MIT
 # 64-bit little-endian POWER (Debian ppc64el), g++-powerpc64le-linux-gnu, tested under qemu-ppc64le.
-#   cmake --workflow --preset cross-ppc64el
 set(VESKRUN_CROSS_TRIPLE powerpc64le-linux-gnu)
 set(CMAKE_SYSTEM_PROCESSOR ppc64le)
 set(VESKRUN_CROSS_QEMU "qemu-ppc64le")

@@ -42,6 +42,9 @@ block() { # NAME
             bad = 1; exit 1
         }
         desc[i] = $0; sub(/^[^ ]+ +[^ ]+ +[^ ]+ +[^ ]+ +/, "", desc[i])
+        if (kind[i] == "runtime") runtime[++n_runtime] = long[i]
+        if (kind[i] == "answered" && short[i] != "-") answered[++n_answered] = short[i]
+        if (kind[i] == "answered" && long[i] != "-") answered[++n_answered] = long[i]
         # An option line of the usage text stands where the option does among its lines.
         if (long[i] != "-") {
             head = "  " forms(i, ", ") (value[i] != "-" ? value[i] : "")
@@ -50,23 +53,16 @@ block() { # NAME
             lines[++n_lines] = head text
         }
     }
-    function answered_forms(sep, last,   i, out, all, k) { # "--help or --version", in a list
-        k = 0
-        for (i = 1; i <= n; i++) if (kind[i] == "answered") {
-            if (short[i] != "-") all[++k] = short[i]
-            if (long[i] != "-") all[++k] = long[i]
-        }
-        for (i = 1; i <= k; i++) out = out (i == 1 ? "" : i == k ? last : sep) all[i]
+    function answered_forms(sep, last,   i, out) { # "--help or --version", in a list
+        for (i = 1; i <= n_answered; i++) out = out (i == 1 ? "" : i == n_answered ? last : sep) answered[i]
         return out
     }
     END {
         if (bad) exit 1
-        if (block == "usage-text") {
+        if (block ~ /^usage/) {
+            if (block == "usage") printf "inline constexpr char usage_text[] = R\"("
             for (l = 1; l <= n_lines; l++) print lines[l]
-        } else if (block == "usage") {
-            printf "inline constexpr char usage_text[] = R\"("
-            for (l = 1; l <= n_lines; l++) print lines[l]
-            print ")\";"
+            if (block == "usage") print ")\";"
         } else if (block == "bash") {
             line = "    local options=\047"
             for (i = 1; i <= n; i++) {
@@ -130,8 +126,7 @@ block() { # NAME
             print ".Pp"
             print "Any other option that begins with two dashes is handed to the runtime,"
             print "for example"
-            k = 0
-            for (i = 1; i <= n; i++) if (kind[i] == "runtime") runtime[++k] = long[i]
+            k = n_runtime
             for (i = 1; i <= k; i++) {
                 if (i == k && k > 1) print "and"
                 print ".Fl " fl(runtime[i]) (i == k ? " ." : i < k - 1 ? " ," : "")
@@ -157,9 +152,7 @@ block() { # NAME
                 print "| " f " | " e " |"
             }
             print ""
-            k = 0
-            for (i = 1; i <= n; i++) if (kind[i] == "runtime") runtime[++k] = long[i]
-            s = ""
+            k = n_runtime
             for (i = 1; i <= k; i++) s = s (i == 1 ? "" : i == k ? " and " : ", ") "`" runtime[i] "`"
             print "The usage text also names these of the runtime\047s, which are passed on like any other: " s "."
         } else if (block == "tests") {
@@ -177,10 +170,7 @@ block() { # NAME
     }' "$table"
 }
 
-if [ "$mode" = usage ]; then
-    block usage-text
-    exit
-fi
+[ "$mode" != usage ] || { block usage-text; exit; }
 
 # Each place: its file, the block's name, the comment that starts its marker lines.
 places="src/messages.h usage //
@@ -199,22 +189,20 @@ while read -r file name comment; do
     begin="$comment BEGIN options $name"
     end="$comment END options $name"
     [ "$comment" = "<!--" ] && begin="$begin -->" end="$end -->"
-    # Marker lines may be indented.
-    if [ "$(sed 's/^[ \t]*//' "$path" | grep -cxF -- "$begin")" != 1 ] ||
-        [ "$(sed 's/^[ \t]*//' "$path" | grep -cxF -- "$end")" != 1 ]; then
-        echo "$file: no single pair of marker lines '$begin' and '$end'" >&2
-        stale=1
-        continue
-    fi
     lines=$(block "$name")
     new=$(mktemp)
     # From the environment, where awk takes the text as it is (-v would read its backslashes).
-    BEGIN_LINE=$begin END_LINE=$end BLOCK_LINES=$lines awk '
+    # The marker lines may be indented; each must be there once.
+    if ! BEGIN_LINE=$begin END_LINE=$end BLOCK_LINES=$lines awk '
         { line = $0; sub(/^[ \t]+/, "", line) }
-        line == ENVIRON["END_LINE"] { print ENVIRON["BLOCK_LINES"]; inside = 0 }
+        line == ENVIRON["END_LINE"] { print ENVIRON["BLOCK_LINES"]; inside = 0; ends++ }
         !inside { print }
-        line == ENVIRON["BEGIN_LINE"] { inside = 1 }' "$path" >"$new"
-    if cmp -s "$new" "$path"; then
+        line == ENVIRON["BEGIN_LINE"] { inside = 1; begins++ }
+        END { exit !(begins == 1 && ends == 1) }' "$path" >"$new"; then
+        echo "$file: no single pair of marker lines '$begin' and '$end'" >&2
+        rm "$new"
+        stale=1
+    elif cmp -s "$new" "$path"; then
         rm "$new"
     elif [ "$mode" = check ]; then
         echo "$file: the block '$name' is not what tools/options.sh writes from src/options.txt:" >&2
