@@ -47,7 +47,7 @@ finish() { # STATUS
     rm -rf "$scratch"
     [ "$1" -ne 0 ] && [ "$1" -ne 77 ] || return 0
     if [ -n "$failures" ]; then
-        [ -z "${keep_going:-}" ] || printf '%s: what failed:\n%s' "$test_name" "$failures" >&2
+        [ "$failed" != 1 ] || printf '%s: what failed:\n%s' "$test_name" "$failures" >&2
     elif [ "$1" -gt 128 ]; then
         echo "$test_name: ended by signal $(($1 - 128)) before it had checked everything" >&2
     else
