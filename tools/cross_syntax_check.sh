@@ -74,7 +74,8 @@ check() { # TRIPLE N: the Nth command
     if [[ ${args[*]} == *-DGTEST_* && -f $scratch/$1/gtest.h.gch ]]; then
         args=("${args[0]}" -include "$scratch/$1/gtest.h" "${args[@]:1}")
     fi
-    (cd "$build" && "${args[@]}" -fsyntax-only) >"$scratch/$1.$2.log" 2>&1 && rm "$scratch/$1.$2.log"
+    # Warnings as errors whatever the host build chose: a warning on one target alone is a fault.
+    (cd "$build" && "${args[@]}" -fsyntax-only -Werror) >"$scratch/$1.$2.log" 2>&1 && rm "$scratch/$1.$2.log"
     return 0
 }
 export -f command_words precompile check
