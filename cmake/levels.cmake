@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 # The processor levels Veskrun can be built for, read from cmake/levels.txt, which the program's
-# level check (src/level_table.h, written from it), debian/ and the RPM spec read too.
+# level check (src/level_table.h, written from it), debian/ and veskrun.spec read too.
 # Needs VESKRUN_X86_64 and VESKRUN_TARGET_PROCESSOR (cmake/flags.cmake). Sets:
 #   VESKRUN_KNOWN_LEVELS       every level of the target, lowest first
 #   VESKRUN_LEVEL_<level>_FLAG its -march value (empty: the toolchain's default)

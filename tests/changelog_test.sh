@@ -8,7 +8,7 @@
 # Usage: changelog_test.sh SOURCE_DIR
 set -eu
 . "$(dirname "$0")/lib.sh"
-news=$1/NEWS.md debian=$1/debian/changelog spec=$1/veskrun.spec
+news=$1/NEWS.md debian=$1/debian/changelog recipe=$1/veskrun.spec
 
 # "<version> <date> <items>", newest first, from NEWS.md.
 awk '
@@ -49,15 +49,15 @@ if [ -f "$debian" ]; then
 else
     echo "changelog test: no debian/changelog in this tree; not checked"
 fi
-if [ -f "$spec" ]; then
-    sed -n '/^%changelog$/,$p' "$spec" | awk '
+if [ -f "$recipe" ]; then
+    sed -n '/^%changelog$/,$p' "$recipe" | awk '
         function end() { if (version != "") print version "|" when "|" items }
         /^\* / { end(); items = 0; n = split($0, w, " "); version = w[n]; sub(/-[^-]+$/, "", version)
                  when = w[2] " " w[3] " " w[4] " " w[5]; next }
         /^- / { items++ }
         END { end() }' |
-        dated veskrun.spec '+%a %b %d %Y' >"$scratch/spec"
-    checked="$checked spec"
+        dated veskrun.spec '+%a %b %d %Y' >"$scratch/rpm"
+    checked="$checked rpm"
 else
     echo "changelog test: no veskrun.spec in this tree; its %changelog not checked"
 fi
