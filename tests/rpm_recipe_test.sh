@@ -1,7 +1,7 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # The source tarball's veskrun.spec as packagers meet it, by `rpmbuild -ta`:
-# - with this rpm alone, which has no cmake macros, the spec's own few lines stand in for them;
+# - with this rpm alone, which has no cmake macros, veskrun.spec's own few lines stand in for them;
 # - with Fedora's macros (tests/fedora.macros: its flags, %cmake family and automatic debug
 #   packages), every level of cmake/levels.txt builds: its package (veskrun for the plain level,
 #   else the table's name) and the -debuginfo that rpm makes for it, one level with %check
@@ -24,12 +24,12 @@ fi
 name=$(basename "$tarball" .tar.gz)
 version=${name#veskrun-}
 tar -xzf "$tarball" -C "$scratch" "$name/veskrun.spec" "$name/cmake/levels.txt" "$name/src/config/settings.cmake"
-spec=$scratch/$name/veskrun.spec
+recipe=$scratch/$name/veskrun.spec
 # The committed defaults, which the packages name.
 setting() { sed -n "s/^veskrun_setting($1 \"\([^\"]*\)\".*/\1/p;s/^set($1 \"\([^\"]*\)\" CACHE.*/\1/p" "$scratch/$name/src/config/settings.cmake"; }
 contact=$(setting VESKRUN_CONTACT) homepage=$(setting VESKRUN_HOMEPAGE)
 [ -n "$contact" ] && [ -n "$homepage" ] || fail "no VESKRUN_CONTACT or VESKRUN_HOMEPAGE in src/config/settings.cmake"
-default_level=$(sed -n 's/^%{!?veskrun_level:%global veskrun_level \(.*\)}$/\1/p' "$spec")
+default_level=$(sed -n 's/^%{!?veskrun_level:%global veskrun_level \(.*\)}$/\1/p' "$recipe")
 
 # rpmbuild -ta, as a packager runs it; this machine's build dependencies are Debian packages,
 # which rpm's database does not know. The test programs, not what they test, are compiled
@@ -47,10 +47,10 @@ rpmbuild_ta() { # NAME [rpmbuild options...]
     built=$(cd "$scratch/top-$top/RPMS/x86_64" && ls | tr '\n' ' ')
 }
 
-# rpm alone: the spec's stand-ins for the cmake macros.
+# rpm alone: the recipe's stand-ins for the cmake macros.
 rpmbuild_ta plain --without tests
 [ "$built" = "veskrun-$version-1.x86_64.rpm " ] || fail "rpm alone built $built"
-grep -q -- "-B debian-linux-build" "$scratch/rpmbuild-plain.log" || fail "rpm alone: the build did not go through the spec's own %cmake"
+grep -q -- "-B debian-linux-build" "$scratch/rpmbuild-plain.log" || fail "rpm alone: the build did not go through veskrun.spec's own %cmake"
 echo "rpm recipe test: rpm alone, no cmake macros: $srpm, $built"
 
 # The features a level needs that this processor lacks.
@@ -68,7 +68,7 @@ while read -r kind level march package adds; do
     echo "$level $package$needs"
 done <"$scratch/$name/cmake/levels.txt" >"$scratch/levels"
 levels=$(cut -d' ' -f1 "$scratch/levels")
-# %check once: for the spec's default level if this processor runs it, else the baseline.
+# %check once: for the recipe's default level if this processor runs it, else the baseline.
 checked=$default_level
 [ -z "$(lacking "$(grep "^$default_level " "$scratch/levels" | cut -d' ' -f3-)")" ] || checked=$(echo "$levels" | head -1)
 # The baseline is the plainly named veskrun as on Fedora; the others' plain level is the default.
@@ -223,8 +223,8 @@ requires=$(for rpm in $(pair "$1") $(pair "$2"); do rpm -qp --requires "$rpm"; d
         "License: MIT" "BuildArch: noarch"
     echo "$requires" | sed 's/^/Provides: /'
     printf '%s\n' "%description" "What the packages require of the system." "%files"
-} >"$scratch/system.spec"
-rpmbuild -bb --quiet --define "_topdir $scratch/top-system" "$scratch/system.spec" >"$scratch/system.log" 2>&1 ||
+} >"$scratch/system-recipe.spec"
+rpmbuild -bb --quiet --define "_topdir $scratch/top-system" "$scratch/system-recipe.spec" >"$scratch/system.log" 2>&1 ||
     { cat "$scratch/system.log" >&2; fail "the system stand-in package could not be made"; }
 rpm_root -i "$scratch"/top-system/RPMS/noarch/*.rpm || fail "the system stand-in package did not install"
 names() { for rpm in $(pair "$1"); do rpm -qp --qf '%{NAME}\n' "$rpm"; done; }
