@@ -75,10 +75,10 @@ block() { # NAME
             print "options=("
             for (i = 1; i <= n; i++) {
                 names = short[i] != "-" && long[i] != "-" ? "\047{" forms(i, ",") "}\047" : forms(i, "")
-                spec = (kind[i] == "answered" ? "(- *)" : "") (long[i] == "-" && value[i] != "-" ? "*" : "")
-                spec = spec names "[" sq(lower_first(join(desc[i]))) "]"
-                if (value[i] != "-") spec = spec ":" tolower(value[i]) ": "
-                print "  \047" spec "\047"
+                entry = (kind[i] == "answered" ? "(- *)" : "") (long[i] == "-" && value[i] != "-" ? "*" : "")
+                entry = entry names "[" sq(lower_first(join(desc[i]))) "]"
+                if (value[i] != "-") entry = entry ":" tolower(value[i]) ": "
+                print "  \047" entry "\047"
             }
             print ")"
         } else if (block == "fish") {
